@@ -1,0 +1,99 @@
+#include "UserDefaults.h"
+
+#include "AppIdentity.h"
+
+namespace tq {
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             AppIdentity::name(), AppIdentity::name()))
+{
+}
+
+QString UserDefaults::text(const QString &key, const QString &fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    return v.isValid() ? v.toString() : fallback;
+}
+
+int UserDefaults::integer(const QString &key, int fallback) const
+{
+    bool ok = false;
+    const int v = m_settings->value(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QString UserDefaults::defaultLangLocale() const { return text(kDefaultLangLocale, QStringLiteral("en")); }
+void UserDefaults::setDefaultLangLocale(const QString &value) { setValue(kDefaultLangLocale, value); }
+
+int UserDefaults::lastUsedPanel() const { return integer(kLastUsedPanel, 0); }
+void UserDefaults::setLastUsedPanel(int value) { setValue(kLastUsedPanel, value); }
+
+int UserDefaults::lastUsedAppBuild() const { return integer(kLastUsedAppBuild, 0); }
+void UserDefaults::setLastUsedAppBuild(int value) { setValue(kLastUsedAppBuild, value); }
+
+QString UserDefaults::appTheme() const { return text(kAppTheme, QStringLiteral("darkAqua")); }
+void UserDefaults::setAppTheme(const QString &value) { setValue(kAppTheme, value); }
+
+QString UserDefaults::editFontFamily() const { return text(kEditFontFamily, QStringLiteral("Helvetica")); }
+int UserDefaults::editFontSize() const { return integer(kEditFontSize, 14); }
+
+std::optional<QString> UserDefaults::editFontColor() const
+{
+    if (!contains(kEditFontColor))
+        return std::nullopt;
+    return m_settings->value(kEditFontColor).toString();
+}
+
+std::optional<QString> UserDefaults::editBackColor() const
+{
+    if (!contains(kEditBackColor))
+        return std::nullopt;
+    return m_settings->value(kEditBackColor).toString();
+}
+
+bool UserDefaults::templateEditorAndPreviewBackgroundWhite() const
+{
+    return m_settings->value(kTemplateEditorAndPreviewBackgroundWhite, false).toBool();
+}
+void UserDefaults::setTemplateEditorAndPreviewBackgroundWhite(bool value)
+{
+    setValue(kTemplateEditorAndPreviewBackgroundWhite, value);
+}
+
+QString UserDefaults::previewViewSelectedTab() const { return text(kPreviewViewSelectedTab, QStringLiteral("Markdown")); }
+void UserDefaults::setPreviewViewSelectedTab(const QString &value) { setValue(kPreviewViewSelectedTab, value); }
+
+QString UserDefaults::lastTemplateSelection() const { return text(kLastTemplateSelection, QString()); }
+void UserDefaults::setLastTemplateSelection(const QString &value) { setValue(kLastTemplateSelection, value); }
+
+QString UserDefaults::lastReleaseSelectionForAppear() const { return text(kLastReleaseSelectionForAppear, QString()); }
+void UserDefaults::setLastReleaseSelectionForAppear(const QString &value) { setValue(kLastReleaseSelectionForAppear, value); }
+
+QByteArray UserDefaults::typesLocalizations() const { return m_settings->value(kTypesLocalizations).toByteArray(); }
+void UserDefaults::setTypesLocalizations(const QByteArray &json) { setValue(kTypesLocalizations, json); }
+
+bool UserDefaults::contains(const QString &key) const { return m_settings->contains(key); }
+
+QVariant UserDefaults::value(const QString &key, const QVariant &fallback) const
+{
+    return m_settings->value(key, fallback);
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value) { m_settings->setValue(key, value); }
+
+void UserDefaults::remove(const QString &key) { m_settings->remove(key); }
+
+void UserDefaults::clear() { m_settings->clear(); }
+
+void UserDefaults::sync() { m_settings->sync(); }
+
+QString UserDefaults::fileName() const { return m_settings->fileName(); }
+
+} // namespace tq

@@ -1,0 +1,63 @@
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { UserDefaults::standard().clear(); }
+    void TearDown() override { UserDefaults::standard().clear(); }
+};
+
+TEST_F(UserDefaultsTest, FreshDefaultsHaveTheDocumentedValues)
+{
+    auto &d = UserDefaults::standard();
+    EXPECT_EQ(d.defaultLangLocale(), QStringLiteral("en"));
+    EXPECT_EQ(d.lastUsedPanel(), 0);
+    EXPECT_EQ(d.lastUsedAppBuild(), 0);
+    EXPECT_EQ(d.appTheme(), QStringLiteral("darkAqua"));
+    EXPECT_EQ(d.editFontFamily(), QStringLiteral("Helvetica"));
+    EXPECT_EQ(d.editFontSize(), 14);
+    EXPECT_FALSE(d.editFontColor().has_value());
+    EXPECT_FALSE(d.editBackColor().has_value());
+    EXPECT_FALSE(d.templateEditorAndPreviewBackgroundWhite());
+    EXPECT_EQ(d.previewViewSelectedTab(), QStringLiteral("Markdown"));
+    EXPECT_EQ(d.lastTemplateSelection(), QString());
+    EXPECT_EQ(d.lastReleaseSelectionForAppear(), QString());
+    EXPECT_TRUE(d.typesLocalizations().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, StoredValuesReadBackUnderTheirKeys)
+{
+    auto &d = UserDefaults::standard();
+    d.setDefaultLangLocale(QStringLiteral("de"));
+    d.setLastUsedPanel(4);
+    d.setAppTheme(QStringLiteral("aqua"));
+    d.setTypesLocalizations(QByteArrayLiteral("{\"list\":[]}"));
+    d.setValue(UserDefaults::kEditFontColor, QStringLiteral("OV_Navy"));
+    EXPECT_EQ(d.value(QStringLiteral("defaultLangLocale")).toString(), QStringLiteral("de"));
+    EXPECT_EQ(d.lastUsedPanel(), 4);
+    EXPECT_EQ(d.appTheme(), QStringLiteral("aqua"));
+    EXPECT_EQ(d.typesLocalizations(), QByteArrayLiteral("{\"list\":[]}"));
+    EXPECT_EQ(d.editFontColor(), std::optional<QString>(QStringLiteral("OV_Navy")));
+}
+
+TEST_F(UserDefaultsTest, GarbageIntegersFallBackToTheirDefaults)
+{
+    auto &d = UserDefaults::standard();
+    d.setValue(UserDefaults::kLastUsedPanel, QStringLiteral("not a number"));
+    d.setValue(UserDefaults::kEditFontSize, QStringLiteral(""));
+    EXPECT_EQ(d.lastUsedPanel(), 0);
+    EXPECT_EQ(d.editFontSize(), 14);
+}
+
+TEST_F(UserDefaultsTest, TestsNeverTouchTheUsersSettings)
+{
+    const QString home = QDir::homePath() + QStringLiteral("/.config/Tallyquill");
+    EXPECT_FALSE(UserDefaults::standard().fileName().startsWith(home)) << qPrintable(UserDefaults::standard().fileName());
+}
