@@ -25,6 +25,20 @@ function(tq_add_test name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# tq_add_app_test(name SOURCES a.cpp [LIBS x])
+# A widget test: like tq_add_test, with the application library and a
+# QApplication on the offscreen platform (QtWebEngine without its sandbox).
+function(tq_add_app_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    tq_set_warnings(${name})
+    target_link_libraries(${name} PRIVATE tq-app-test-support tallyquill-app GTest::gtest GTest::gmock ${ARG_LIBS})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;TQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # tq_add_fuzzer(name SOURCES a.cpp [CORPUS dir])
 # A libFuzzer target, built only with TQ_FUZZ. ./dev fuzz runs every target
 # listed in the generated fuzzers.txt with a copy of its seed corpus (a folder
