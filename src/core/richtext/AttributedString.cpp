@@ -1,0 +1,326 @@
+#include "richtext/AttributedString.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+template <typename T>
+void takeIfSet(std::optional<T> &target, const std::optional<T> &source)
+{
+    if (source)
+        target = source;
+}
+
+bool sameColor(const std::optional<QColor> &a, const std::optional<QColor> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return a->rgba64() == b->rgba64();
+}
+
+} // namespace
+
+bool TextAttributes::isEmpty() const
+{
+    return *this == TextAttributes{};
+}
+
+void TextAttributes::merge(const TextAttributes &newer)
+{
+    takeIfSet(fontFamily, newer.fontFamily);
+    takeIfSet(fontSize, newer.fontSize);
+    takeIfSet(bold, newer.bold);
+    takeIfSet(italic, newer.italic);
+    takeIfSet(underline, newer.underline);
+    takeIfSet(strikethrough, newer.strikethrough);
+    takeIfSet(foregroundColor, newer.foregroundColor);
+    takeIfSet(backgroundColor, newer.backgroundColor);
+    takeIfSet(link, newer.link);
+    takeIfSet(baselineOffset, newer.baselineOffset);
+    takeIfSet(superscript, newer.superscript);
+    takeIfSet(attachment, newer.attachment);
+    takeIfSet(alignment, newer.alignment);
+    takeIfSet(headIndent, newer.headIndent);
+    takeIfSet(tailIndent, newer.tailIndent);
+    takeIfSet(firstLineHeadIndent, newer.firstLineHeadIndent);
+    takeIfSet(paragraphSpacingBefore, newer.paragraphSpacingBefore);
+    takeIfSet(paragraphSpacingAfter, newer.paragraphSpacingAfter);
+    takeIfSet(lineHeightMultiple, newer.lineHeightMultiple);
+    takeIfSet(tabStops, newer.tabStops);
+}
+
+TextAttributes TextAttributes::mergedWith(const TextAttributes &newer) const
+{
+    TextAttributes result = *this;
+    result.merge(newer);
+    return result;
+}
+
+TextAttributes TextAttributes::paragraphAttributes() const
+{
+    TextAttributes result;
+    result.alignment = alignment;
+    result.headIndent = headIndent;
+    result.tailIndent = tailIndent;
+    result.firstLineHeadIndent = firstLineHeadIndent;
+    result.paragraphSpacingBefore = paragraphSpacingBefore;
+    result.paragraphSpacingAfter = paragraphSpacingAfter;
+    result.lineHeightMultiple = lineHeightMultiple;
+    result.tabStops = tabStops;
+    return result;
+}
+
+TextAttributes TextAttributes::characterAttributes() const
+{
+    TextAttributes result = *this;
+    result.alignment.reset();
+    result.headIndent.reset();
+    result.tailIndent.reset();
+    result.firstLineHeadIndent.reset();
+    result.paragraphSpacingBefore.reset();
+    result.paragraphSpacingAfter.reset();
+    result.lineHeightMultiple.reset();
+    result.tabStops.reset();
+    return result;
+}
+
+bool TextAttributes::operator==(const TextAttributes &other) const
+{
+    return fontFamily == other.fontFamily && fontSize == other.fontSize && bold == other.bold
+        && italic == other.italic && underline == other.underline && strikethrough == other.strikethrough
+        && sameColor(foregroundColor, other.foregroundColor) && sameColor(backgroundColor, other.backgroundColor)
+        && link == other.link && baselineOffset == other.baselineOffset && superscript == other.superscript
+        && attachment == other.attachment && alignment == other.alignment && headIndent == other.headIndent
+        && tailIndent == other.tailIndent && firstLineHeadIndent == other.firstLineHeadIndent
+        && paragraphSpacingBefore == other.paragraphSpacingBefore
+        && paragraphSpacingAfter == other.paragraphSpacingAfter && lineHeightMultiple == other.lineHeightMultiple
+        && tabStops == other.tabStops;
+}
+
+AttributedString::AttributedString(const QString &text, const TextAttributes &attributes)
+    : m_text(text)
+{
+    if (!m_text.isEmpty())
+        m_runs.append({m_text.size(), attributes});
+}
+
+TextAttributes AttributedString::attributesAt(qsizetype position) const
+{
+    return attributesAt(position, nullptr, nullptr);
+}
+
+TextAttributes AttributedString::attributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const
+{
+    qsizetype start = 0;
+    for (const AttributeRun &run : m_runs) {
+        if (position >= start && position < start + run.length) {
+            if (runStart)
+                *runStart = start;
+            if (runLength)
+                *runLength = run.length;
+            return run.attributes;
+        }
+        start += run.length;
+    }
+    if (runStart)
+        *runStart = m_text.size();
+    if (runLength)
+        *runLength = 0;
+    return {};
+}
+
+qsizetype AttributedString::splitAt(qsizetype position)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < m_runs.size(); ++i) {
+        if (position == start)
+            return i;
+        const qsizetype end = start + m_runs[i].length;
+        if (position < end) {
+            AttributeRun tail{end - position, m_runs[i].attributes};
+            m_runs[i].length = position - start;
+            m_runs.insert(i + 1, tail);
+            return i + 1;
+        }
+        start = end;
+    }
+    return m_runs.size();
+}
+
+void AttributedString::normalize()
+{
+    QList<AttributeRun> merged;
+    merged.reserve(m_runs.size());
+    for (AttributeRun &run : m_runs) {
+        if (run.length <= 0)
+            continue;
+        if (!merged.isEmpty() && merged.last().attributes == run.attributes)
+            merged.last().length += run.length;
+        else
+            merged.append(std::move(run));
+    }
+    m_runs = std::move(merged);
+}
+
+void AttributedString::setAttributes(qsizetype position, qsizetype length, const TextAttributes &attributes)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    length = std::clamp<qsizetype>(length, 0, m_text.size() - position);
+    if (length == 0)
+        return;
+    const qsizetype first = splitAt(position);
+    const qsizetype last = splitAt(position + length);
+    m_runs.remove(first, last - first);
+    m_runs.insert(first, {length, attributes});
+    normalize();
+}
+
+void AttributedString::mergeAttributes(qsizetype position, qsizetype length, const TextAttributes &attributes)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    length = std::clamp<qsizetype>(length, 0, m_text.size() - position);
+    if (length == 0 || attributes.isEmpty())
+        return;
+    const qsizetype first = splitAt(position);
+    const qsizetype last = splitAt(position + length);
+    for (qsizetype i = first; i < last; ++i)
+        m_runs[i].attributes.merge(attributes);
+    normalize();
+}
+
+void AttributedString::append(const AttributedString &other)
+{
+    if (other.isEmpty())
+        return;
+    m_text.append(other.m_text);
+    qsizetype i = 0;
+    if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
+        m_runs.last().length += other.m_runs.first().length;
+        i = 1;
+    }
+    for (; i < other.m_runs.size(); ++i)
+        m_runs.append(other.m_runs[i]);
+}
+
+void AttributedString::append(const QString &text, const TextAttributes &attributes)
+{
+    if (text.isEmpty())
+        return;
+    m_text.append(text);
+    if (!m_runs.isEmpty() && m_runs.last().attributes == attributes)
+        m_runs.last().length += text.size();
+    else
+        m_runs.append({text.size(), attributes});
+}
+
+void AttributedString::insert(qsizetype position, const AttributedString &other)
+{
+    replace(position, 0, other);
+}
+
+void AttributedString::remove(qsizetype position, qsizetype length)
+{
+    replace(position, length, AttributedString());
+}
+
+void AttributedString::replace(qsizetype position, qsizetype length, const AttributedString &replacement)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    length = std::clamp<qsizetype>(length, 0, m_text.size() - position);
+    if (position == m_text.size() && length == 0) {
+        append(replacement);
+        return;
+    }
+    const qsizetype first = splitAt(position);
+    const qsizetype last = splitAt(position + length);
+    m_runs.remove(first, last - first);
+    m_runs.insert(first, replacement.m_runs.size(), AttributeRun{});
+    std::copy(replacement.m_runs.cbegin(), replacement.m_runs.cend(), m_runs.begin() + first);
+    m_text.replace(position, length, replacement.m_text);
+    normalize();
+}
+
+void AttributedString::replace(qsizetype position, qsizetype length, const QString &text)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    const qsizetype at = (length > 0 || position == 0) ? position : position - 1;
+    replace(position, length, AttributedString(text, attributesAt(at)));
+}
+
+void AttributedString::replace(qsizetype position, qsizetype length, const QString &text,
+                               const TextAttributes &attributes)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    const qsizetype at = (length > 0 || position == 0) ? position : position - 1;
+    replace(position, length, AttributedString(text, attributesAt(at).mergedWith(attributes)));
+}
+
+AttributedString AttributedString::mid(qsizetype position, qsizetype length) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    if (length < 0 || length > m_text.size() - position)
+        length = m_text.size() - position;
+    AttributedString result;
+    if (length == 0)
+        return result;
+    result.m_text = m_text.mid(position, length);
+    const qsizetype end = position + length;
+    qsizetype start = 0;
+    for (const AttributeRun &run : m_runs) {
+        const qsizetype runEnd = start + run.length;
+        if (runEnd > position && start < end) {
+            const qsizetype from = std::max(start, position);
+            const qsizetype to = std::min(runEnd, end);
+            result.m_runs.append({to - from, run.attributes});
+        }
+        if (runEnd >= end)
+            break;
+        start = runEnd;
+    }
+    return result;
+}
+
+qsizetype AttributedString::indexOf(const QString &literal, qsizetype from) const
+{
+    if (literal.isEmpty() || from < 0 || from > m_text.size())
+        return -1;
+    return m_text.indexOf(literal, from, Qt::CaseSensitive);
+}
+
+qsizetype AttributedString::characterCount() const
+{
+    return characterCount(m_text);
+}
+
+qsizetype AttributedString::characterCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+qsizetype AttributedString::positionOfCharacter(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    qsizetype position = 0;
+    while ((position = finder.toNextBoundary()) != -1) {
+        if (++count == n)
+            return position;
+    }
+    return text.size();
+}
+
+} // namespace tq
