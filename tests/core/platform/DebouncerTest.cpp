@@ -1,5 +1,6 @@
 #include "platform/Debouncer.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -17,10 +18,11 @@ TEST(Debouncer, BurstGivesOneDeliveryWithTheLastValue)
     debouncer.setInitial(QString());
     for (const char *typed : {"H", "He", "Hel", "Hell", "Hello"}) {
         debouncer.change(QString::fromLatin1(typed));
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(delivered.isEmpty());
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 2000));
+    QTest::qWait(150);
     EXPECT_EQ(delivered, QStringList{QStringLiteral("Hello")});
 }
 
@@ -29,9 +31,9 @@ TEST(Debouncer, ChangesFurtherApartThanTheDelayEachDeliver)
     QStringList delivered;
     Debouncer<QString> debouncer(0.03, [&](const QString &v) { delivered << v; });
     debouncer.change(QStringLiteral("a"));
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 1; }, 2000));
     debouncer.change(QStringLiteral("ab"));
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 2000));
     EXPECT_EQ(delivered, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
 }
 

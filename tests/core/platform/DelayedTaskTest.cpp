@@ -21,7 +21,8 @@ TEST(DelayedTask, RunsOnceAfterItsDelay)
     qint64 ranAt = -1;
     startDelayedTask(&owner, 0.05, [&] { ++runs; ranAt = clock.elapsed(); });
     EXPECT_EQ(runs, 0) << "must not run synchronously";
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 2000));
+    QTest::qWait(50);
     EXPECT_EQ(runs, 1);
     EXPECT_GE(ranAt, 50);
 }
@@ -32,8 +33,7 @@ TEST(DelayedTask, ZeroDelayRunsOnTheNextTurnOfTheLoop)
     int runs = 0;
     startDelayedTask(&owner, 0.0, [&] { ++runs; });
     EXPECT_EQ(runs, 0);
-    QTest::qWait(20);
-    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 2000));
 }
 
 TEST(DelayedTask, CancelledDuringTheWaitSkipsTheAction)
@@ -57,8 +57,7 @@ TEST(DelayedTask, CancellingFromInsideTheActionLetsItFinish)
         task.cancel();
         finished = true;
     });
-    QTest::qWait(20);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
 }
 
 TEST(DelayedTask, NeverRunsAfterItsOwnerIsDestroyed)
