@@ -1,0 +1,30 @@
+#pragma once
+
+#include "richtext/AttributedString.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace tq {
+
+// Writes an attributed string as RTF that Cocoa, LibreOffice and Word read
+// back with its text and styling (and that RtfReader reads back equal).
+class RtfWriter
+{
+public:
+    enum class Attachments {
+        // PNG and JPEG images become embedded pictures; other attachments are left out.
+        EmbeddedPictures,
+        // References to files of an RTFD package (\NeXTGraphic), named by `fileNames`.
+        PackageFiles,
+        // Every attachment embedded with its file name: our single-file form.
+        Embedded,
+    };
+
+    // `fileNames` gives, for PackageFiles, the package file name of each
+    // attachment character in text order.
+    static QByteArray write(const AttributedString &text, Attachments attachments = Attachments::EmbeddedPictures,
+                            const QStringList &fileNames = {});
+};
+
+} // namespace tq

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "richtext/AttributedString.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tq {
+
+// RTFD packages: a folder holding "TXT.rtf" and one file per attachment.
+class RtfdPackage
+{
+public:
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
+    // Reads the package at `path`. Attachments are only taken from regular
+    // files directly inside the package.
+    static std::optional<AttributedString> read(const QString &path, QString *errorText = nullptr);
+
+    // Writes `text` as a package at `path`. The package is built in a hidden
+    // folder beside `path` and moved into place only when complete; an
+    // existing package at `path` stays as it was when anything fails.
+    // `beforeCommit` (for checks and tests) sees the finished staging folder
+    // and can refuse it by returning false.
+    static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
+                      const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
+
+    // The package file names `write` gives the attachments of `text`, in text order.
+    static QStringList attachmentFileNames(const AttributedString &text);
+};
+
+// Reads a rich-text file as the editors import it: an RTFD package (folder),
+// an RTF file or the single-file form of richTextFileData().
+std::optional<AttributedString> readRichTextFile(const QString &path, QString *errorText = nullptr);
+
+// The single-file form of rich text: RTF that carries every attachment
+// inside it, so that readRichTextData() gives back equal rich text. Other
+// RTF readers show its text, its styling and its PNG and JPEG images.
+QByteArray richTextFileData(const AttributedString &text);
+std::optional<AttributedString> readRichTextData(const QByteArray &data, QString *errorText = nullptr);
+
+} // namespace tq
