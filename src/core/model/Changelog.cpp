@@ -1,0 +1,167 @@
+#include "Changelog.h"
+
+#include "BuiltInTemplates.h"
+#include "Config.h"
+#include "Release.h"
+#include "Template.h"
+#include "platform/Logger.h"
+
+#include <QDebug>
+
+namespace tq {
+
+namespace {
+Changelog::CommitLoader &commitLoader()
+{
+    static Changelog::CommitLoader loader;
+    return loader;
+}
+} // namespace
+
+Changelog::Changelog(QObject *parent) : Changelog(QUuid::createUuid(), Config::create(), {}, {}, parent) {}
+
+Changelog::Changelog(const QUuid &id, const ConfigPtr &config, const QList<ReleasePtr> &releases,
+                     const TemplateMap &templates, QObject *parent)
+    : QObject(parent), m_id(id), m_config(config ? config : Config::create()), m_releases(releases),
+      m_templates(templates), m_documentURL(QUrl(QStringLiteral("documents"))),
+      m_previewContent(QStringLiteral("Generate Content")), m_previewContentRTFD(QStringLiteral("Generate Content")),
+      m_typesLocalizations(loadTypesLocalizations()), m_currentRelease(Release::create())
+{
+    m_currentRichTextContext.textTemplate = std::make_shared<Template>();
+    if (!m_releases.isEmpty())
+        m_releases.last()->setIsHeadOfReleases(true);
+    Logger::models().debug([this] { return QStringLiteral("Initialized Changelog ") + m_config->appName(); });
+}
+
+Changelog::~Changelog() = default;
+
+void Changelog::setConfig(const ConfigPtr &config)
+{
+    m_config = config ? config : Config::create();
+    emit contentChanged();
+}
+
+void Changelog::setReleases(const QList<ReleasePtr> &releases)
+{
+    m_releases = releases;
+    emit contentChanged();
+}
+
+void Changelog::setTemplates(const TemplateMap &templates)
+{
+    m_templates = templates;
+    emit contentChanged();
+}
+
+TemplatePtr Changelog::templateWithId(const QUuid &id) const
+{
+    for (const auto &templ : m_templates) {
+        if (templ && templ->id() == id)
+            return templ;
+    }
+    return nullptr;
+}
+
+void Changelog::setCurrentRichTextContext(const RichTextContext &context)
+{
+    m_currentRichTextContext = context;
+    emit viewStateChanged();
+}
+
+void Changelog::setCurrentRelease(const ReleasePtr &release)
+{
+    m_currentRelease = release;
+    emit viewStateChanged();
+}
+
+void Changelog::setUpdatePreviews(bool value)
+{
+    m_updatePreviews = value;
+    emit viewStateChanged();
+}
+
+void Changelog::setCommitList(const QList<GitCommitPtr> &commits)
+{
+    m_commitList = commits;
+    emit viewStateChanged();
+}
+
+int Changelog::addRelease(const ReleasePtr &release)
+{
+    release->setIsHeadOfReleases(true);
+    for (const auto &existing : std::as_const(m_releases))
+        existing->setIsHeadOfReleases(false);
+    QList<ReleasePtr> sorted = m_releases;
+    sortReleasesNewestFirst(sorted);
+    sorted.append(release);
+    setReleases(sorted);
+    return int(m_releases.size());
+}
+
+TemplatePtr Changelog::createTemplate(const QString &type, const std::optional<QString> &variant)
+{
+    const qsizetype count = m_templates.size();
+    const QString title = type + QLatin1Char(' ') + variant.value_or(QString()) + QStringLiteral(" Template ")
+                          + QString::number(count + 1);
+
+    const bool plain = !variant.has_value();
+    const bool grouped = variant.has_value() && *variant == QStringLiteral("grouped");
+    QString fileType = QStringLiteral("md");
+    QString content = builtInMarkdownTemplate();
+    AttributedString contentRTFD;
+    if (plain || grouped) {
+        if (type == Template::kCustom || type == Template::kText || type == Template::kPlain) {
+            fileType = QStringLiteral("txt");
+            content = grouped ? builtInTextTemplateGrouped() : builtInTextTemplate();
+        } else if (type == Template::kMarkdown) {
+            content = grouped ? builtInMarkdownTemplateGrouped() : builtInMarkdownTemplate();
+        } else if (type == Template::kHTML) {
+            fileType = QStringLiteral("html");
+            content = grouped ? builtInHTMLTemplateGrouped() : builtInHTMLTemplate();
+        } else if (type == Template::kRichText) {
+            fileType = QStringLiteral("rtfd");
+            content.clear();
+            contentRTFD = grouped ? loadBuiltInGroupedRichTextTemplate() : loadBuiltInRichTextTemplate();
+        }
+    }
+
+    auto templ = Template::create(type, fileType, title, content, contentRTFD);
+    TemplateMap templates = m_templates;
+    templates.insert(templ->idText(), templ);
+    setTemplates(templates);
+    Logger::global().debug([&] {
+        return QStringLiteral("customId ") + templ->idText() + QStringLiteral(" keys ")
+               + QStringList(m_templates.keys()).join(QStringLiteral(", "));
+    });
+    return templ;
+}
+
+void Changelog::deleteTemplate(const TemplatePtr &templ)
+{
+    const qsizetype before = m_templates.size();
+    if (templ) {
+        TemplateMap templates = m_templates;
+        bool removed = false;
+        for (auto it = templates.begin(); it != templates.end();) {
+            if (it.value() == templ) {
+                it = templates.erase(it);
+                removed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (removed)
+            setTemplates(templates);
+    }
+    Logger::global().debug(QStringLiteral("templateCount1 %1 templateCount2 %2").arg(before).arg(m_templates.size()));
+}
+
+void Changelog::loadCommits()
+{
+    if (commitLoader())
+        commitLoader()(*this);
+}
+
+void Changelog::setCommitLoader(CommitLoader loader) { commitLoader() = std::move(loader); }
+
+} // namespace tq
