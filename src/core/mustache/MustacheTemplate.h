@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mustache/MustacheError.h"
+#include "mustache/MustacheValue.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tq {
+
+struct MustacheProgram;
+
+// A compiled Mustache template.
+//
+// Tags: {{name}} (escaped), {{{name}}} and {{&name}} (unescaped), dotted names
+// and the implicit iterator {{.}}, sections {{#name}}...{{/name}} and
+// inverted sections {{^name}}...{{/name}}, comments {{! ...}}, set-delimiter
+// tags {{=<% %>=}}, filter calls {{f(name)}} and the pragma
+// {{% CONTENT_TYPE:TEXT }}. Partials are not available: templates compiled
+// from a text have nowhere to load them from, so {{> name}} fails to compile.
+//
+// Values registered with registerValue() sit beneath the rendered data in
+// the context stack of every rendering.
+class MustacheTemplate
+{
+public:
+    enum class ContentType {
+        Html, // double-brace tags escape & < > " and '
+        Text, // nothing is escaped
+    };
+
+    // Bounds that keep hostile templates from running away.
+    struct Limits {
+        qint64 maxSteps = 50'000'000;        // tags and section items visited
+        qint64 maxOutputLength = 64'000'000; // characters of the result
+    };
+
+    // Deepest allowed nesting of sections.
+    static constexpr int maxSectionDepth = 100;
+
+    // Compiles a template; on failure returns nothing and fills *error.
+    static std::optional<MustacheTemplate> compile(const QString &text, MustacheError *error = nullptr,
+                                                   ContentType contentType = ContentType::Html);
+
+    // The content type after pragmas.
+    ContentType contentType() const;
+
+    void registerValue(const QString &key, MustacheValue value);
+
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    Limits limits() const { return m_limits; }
+
+    // Renders with the data on top of the registered values; on failure
+    // returns nothing and fills *error.
+    std::optional<QString> render(const MustacheValue &data, MustacheError *error = nullptr) const;
+
+private:
+    explicit MustacheTemplate(std::shared_ptr<const MustacheProgram> program);
+
+    std::shared_ptr<const MustacheProgram> m_program;
+    MustacheValue m_registered; // a map, or null while nothing is registered
+    Limits m_limits;
+};
+
+} // namespace tq
