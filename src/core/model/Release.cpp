@@ -116,7 +116,9 @@ VersionPtr lastVersion(const Changelog &changelog)
         return Version::create();
     QList<ReleasePtr> sorted = changelog.releases();
     sortReleasesNewestFirst(sorted);
-    return sorted.first()->version();
+    // A copy: the release made from it must never share its version object
+    // with an existing release.
+    return std::make_shared<Version>(*sorted.first()->version());
 }
 
 } // namespace tq

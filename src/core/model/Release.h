@@ -81,7 +81,7 @@ private:
 // Sorts newest first by version (an unreleased release counts as 0.0.0 with
 // beta number 1), stably.
 void sortReleasesNewestFirst(QList<ReleasePtr> &releases);
-// The version object of the newest release; a new 0.0.0 when there is none.
+// A copy of the version of the newest release; a new 0.0.0 when there is none.
 VersionPtr lastVersion(const Changelog &changelog);
 
 } // namespace tq
