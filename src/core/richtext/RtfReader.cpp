@@ -450,8 +450,6 @@ bool Parser::consumeUnicodeSkip()
 
 void Parser::textByte(char byte)
 {
-    if (m_ignoredDepth > 0)
-        return;
     if (consumeUnicodeSkip())
         return;
     GroupState &s = state();
@@ -652,8 +650,6 @@ void Parser::finishAttachment()
 
 void Parser::controlSymbol(char symbol)
 {
-    if (m_ignoredDepth > 0)
-        return;
     switch (symbol) {
     case '*':
         state().starPending = true;
@@ -690,8 +686,6 @@ void Parser::controlSymbol(char symbol)
 
 void Parser::controlWord(const QByteArray &word, bool hasParameter, int parameter)
 {
-    if (m_ignoredDepth > 0)
-        return;
     GroupState &s = state();
 
     // \bin carries raw bytes that must be stepped over in every destination.
@@ -797,7 +791,6 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
 
     switch (s.destination) {
     case Destination::Skip:
-    case Destination::FieldInstruction:
         return;
     case Destination::FontTable:
         if (word == "f") {
@@ -841,6 +834,7 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
         else if (word == "height")
             m_graphicHeight = parameter;
         return;
+    case Destination::FieldInstruction:
     case Destination::Attachment:
     case Destination::Text:
         break;
@@ -850,7 +844,10 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
     if (word == "u") {
         if (consumeUnicodeSkip())
             return;
-        unicodeChar(char16_t(parameter < 0 ? parameter + 65536 : parameter));
+        if (parameter < -32768 || parameter > 65535)
+            unicodeChar(0xFFFD);
+        else
+            unicodeChar(char16_t(parameter < 0 ? parameter + 65536 : parameter));
         return;
     }
     if (word == "uc") { s.unicodeSkip = std::clamp(parameter, 0, kMaxUnicodeSkip); return; }
@@ -867,6 +864,9 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
         specialChar(special.value());
         return;
     }
+
+    if (s.destination != Destination::Text)
+        return;
 
     // From here on the formatting state changes: text so far keeps the old one.
     flushText();

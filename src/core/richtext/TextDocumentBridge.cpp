@@ -1,0 +1,283 @@
+#include "richtext/TextDocumentBridge.h"
+
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace tq {
+
+namespace {
+
+constexpr char16_t kAttachmentChar = 0xFFFC;
+
+enum Property {
+    AttachmentFileName = QTextFormat::UserProperty + 101,
+    AttachmentData,
+    BaselineOffsetPoints,
+    Alignment,
+    TabAlignments,
+};
+
+QTextCharFormat charFormat(const TextAttributes &a)
+{
+    QTextCharFormat f;
+    if (a.fontFamily)
+        f.setFontFamilies(QStringList{*a.fontFamily});
+    if (a.fontSize)
+        f.setFontPointSize(*a.fontSize);
+    if (a.bold)
+        f.setFontWeight(*a.bold ? QFont::Bold : QFont::Normal);
+    if (a.italic)
+        f.setFontItalic(*a.italic);
+    if (a.underline)
+        f.setFontUnderline(*a.underline);
+    if (a.strikethrough)
+        f.setFontStrikeOut(*a.strikethrough);
+    if (a.foregroundColor)
+        f.setForeground(*a.foregroundColor);
+    if (a.backgroundColor)
+        f.setBackground(*a.backgroundColor);
+    if (a.link) {
+        f.setAnchor(true);
+        f.setAnchorHref(*a.link);
+    }
+    if (a.superscript) {
+        f.setVerticalAlignment(*a.superscript > 0   ? QTextCharFormat::AlignSuperScript
+                               : *a.superscript < 0 ? QTextCharFormat::AlignSubScript
+                                                    : QTextCharFormat::AlignNormal);
+    }
+    if (a.baselineOffset) {
+        f.setProperty(BaselineOffsetPoints, *a.baselineOffset);
+        f.setBaselineOffset(*a.baselineOffset / a.fontSize.value_or(12.0) * 100.0);
+    }
+    return f;
+}
+
+QTextBlockFormat blockFormat(const TextAttributes &a)
+{
+    QTextBlockFormat f;
+    if (a.alignment) {
+        f.setProperty(Alignment, int(*a.alignment));
+        switch (*a.alignment) {
+        case TextAlignment::Natural: f.setAlignment(Qt::AlignLeading); break;
+        case TextAlignment::Left: f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+        case TextAlignment::Right: f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+        case TextAlignment::Center: f.setAlignment(Qt::AlignHCenter); break;
+        case TextAlignment::Justified: f.setAlignment(Qt::AlignJustify); break;
+        }
+    }
+    if (a.headIndent)
+        f.setLeftMargin(*a.headIndent);
+    if (a.firstLineHeadIndent)
+        f.setTextIndent(*a.firstLineHeadIndent - a.headIndent.value_or(0));
+    if (a.tailIndent)
+        f.setRightMargin(*a.tailIndent);
+    if (a.paragraphSpacingBefore)
+        f.setTopMargin(*a.paragraphSpacingBefore);
+    if (a.paragraphSpacingAfter)
+        f.setBottomMargin(*a.paragraphSpacingAfter);
+    if (a.lineHeightMultiple)
+        f.setLineHeight(*a.lineHeightMultiple * 100.0, QTextBlockFormat::ProportionalHeight);
+    if (a.tabStops) {
+        QList<QTextOption::Tab> tabs;
+        QList<QVariant> alignments;
+        for (const TabStop &stop : *a.tabStops) {
+            const QTextOption::TabType type = stop.alignment == TextAlignment::Right ? QTextOption::RightTab
+                : stop.alignment == TextAlignment::Center                         ? QTextOption::CenterTab
+                                                                                  : QTextOption::LeftTab;
+            tabs.append(QTextOption::Tab(stop.location, type));
+            alignments.append(int(stop.alignment));
+        }
+        f.setTabPositions(tabs);
+        f.setProperty(TabAlignments, alignments);
+    }
+    return f;
+}
+
+TextAttributes characterAttributes(const QTextCharFormat &f)
+{
+    TextAttributes a;
+    if (f.hasProperty(QTextFormat::FontFamilies)) {
+        const QStringList families = f.fontFamilies().toStringList();
+        if (!families.isEmpty())
+            a.fontFamily = families.first();
+    } else if (f.hasProperty(QTextFormat::FontFamily)) {
+        a.fontFamily = f.property(QTextFormat::FontFamily).toString();
+    }
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        a.fontSize = f.fontPointSize();
+    if (f.hasProperty(QTextFormat::FontWeight))
+        a.bold = f.fontWeight() >= QFont::DemiBold;
+    if (f.hasProperty(QTextFormat::FontItalic))
+        a.italic = f.fontItalic();
+    if (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline))
+        a.underline = f.fontUnderline();
+    if (f.hasProperty(QTextFormat::FontStrikeOut))
+        a.strikethrough = f.fontStrikeOut();
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        a.foregroundColor = f.foreground().color();
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        a.backgroundColor = f.background().color();
+    if (f.isAnchor() && !f.anchorHref().isEmpty())
+        a.link = f.anchorHref();
+    if (f.hasProperty(QTextFormat::TextVerticalAlignment)) {
+        switch (f.verticalAlignment()) {
+        case QTextCharFormat::AlignSuperScript: a.superscript = 1; break;
+        case QTextCharFormat::AlignSubScript: a.superscript = -1; break;
+        case QTextCharFormat::AlignNormal: a.superscript = 0; break;
+        default: break;
+        }
+    }
+    if (f.hasProperty(BaselineOffsetPoints))
+        a.baselineOffset = f.doubleProperty(BaselineOffsetPoints);
+    return a;
+}
+
+TextAttributes paragraphAttributes(const QTextBlockFormat &f)
+{
+    TextAttributes a;
+    if (f.hasProperty(Alignment)) {
+        a.alignment = TextAlignment(std::clamp(f.intProperty(Alignment), 0, int(TextAlignment::Justified)));
+    } else if (f.hasProperty(QTextFormat::BlockAlignment)) {
+        const Qt::Alignment alignment = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignJustify)
+            a.alignment = TextAlignment::Justified;
+        else if (alignment & Qt::AlignHCenter)
+            a.alignment = TextAlignment::Center;
+        else if (alignment & Qt::AlignRight)
+            a.alignment = TextAlignment::Right;
+        else if (alignment & Qt::AlignAbsolute)
+            a.alignment = TextAlignment::Left;
+        else
+            a.alignment = TextAlignment::Natural;
+    }
+    if (f.hasProperty(QTextFormat::BlockLeftMargin))
+        a.headIndent = f.leftMargin();
+    if (f.hasProperty(QTextFormat::TextIndent))
+        a.firstLineHeadIndent = a.headIndent.value_or(0) + f.textIndent();
+    if (f.hasProperty(QTextFormat::BlockRightMargin))
+        a.tailIndent = f.rightMargin();
+    if (f.hasProperty(QTextFormat::BlockTopMargin))
+        a.paragraphSpacingBefore = f.topMargin();
+    if (f.hasProperty(QTextFormat::BlockBottomMargin))
+        a.paragraphSpacingAfter = f.bottomMargin();
+    if (f.hasProperty(QTextFormat::LineHeight) && f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+        a.lineHeightMultiple = f.lineHeight() / 100.0;
+    if (f.hasProperty(QTextFormat::TabPositions)) {
+        const QList<QTextOption::Tab> tabs = f.tabPositions();
+        const QList<QVariant> alignments = f.property(TabAlignments).toList();
+        QList<TabStop> stops;
+        for (qsizetype i = 0; i < tabs.size(); ++i) {
+            TextAlignment alignment = tabs[i].type == QTextOption::RightTab ? TextAlignment::Right
+                : tabs[i].type == QTextOption::CenterTab                   ? TextAlignment::Center
+                                                                           : TextAlignment::Left;
+            if (i < alignments.size())
+                alignment = TextAlignment(std::clamp(alignments[i].toInt(), 0, int(TextAlignment::Justified)));
+            stops.append(TabStop{tabs[i].position, alignment});
+        }
+        a.tabStops = stops;
+    }
+    return a;
+}
+
+} // namespace
+
+void TextDocumentBridge::write(const AttributedString &text, QTextDocument *document)
+{
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const QString &string = text.text();
+    qsizetype position = 0;
+    int imageNumber = 0;
+    bool firstBlock = true;
+    for (const AttributeRun &run : text.runs()) {
+        const TextAttributes &attributes = run.attributes;
+        const QTextCharFormat format = charFormat(attributes);
+        const qsizetype end = position + run.length;
+        if (firstBlock) {
+            cursor.setBlockFormat(blockFormat(attributes));
+            cursor.setBlockCharFormat(format);
+            firstBlock = false;
+        }
+        qsizetype start = position;
+        for (qsizetype i = position; i <= end; ++i) {
+            const bool atEnd = i == end;
+            const char16_t c = atEnd ? 0 : string.at(i).unicode();
+            if (!atEnd && c != u'\n' && !(c == kAttachmentChar && attributes.attachment))
+                continue;
+            if (i > start)
+                cursor.insertText(string.mid(start, i - start), format);
+            if (atEnd)
+                break;
+            if (c == u'\n') {
+                // The next paragraph's format is that of its own first character.
+                const TextAttributes next = i + 1 < string.size() ? text.attributesAt(i + 1) : attributes;
+                cursor.insertBlock(blockFormat(next), format);
+            } else {
+                const TextAttachment &attachment = *attributes.attachment;
+                QTextImageFormat image;
+                image.merge(format);
+                const QUrl name(QStringLiteral("tq-attachment:%1/%2").arg(++imageNumber).arg(
+                    QString::fromLatin1(QUrl::toPercentEncoding(attachment.fileName))));
+                QImage picture;
+                if (picture.loadFromData(attachment.data))
+                    document->addResource(QTextDocument::ImageResource, name, picture);
+                image.setName(name.toString());
+                if (attachment.width > 0)
+                    image.setWidth(attachment.width);
+                if (attachment.height > 0)
+                    image.setHeight(attachment.height);
+                image.setProperty(AttachmentFileName, attachment.fileName);
+                image.setProperty(AttachmentData, attachment.data);
+                cursor.insertImage(image);
+            }
+            start = i + 1;
+        }
+        position = end;
+    }
+    cursor.endEditBlock();
+}
+
+AttributedString TextDocumentBridge::read(const QTextDocument &document)
+{
+    AttributedString result;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const TextAttributes paragraph = paragraphAttributes(block.blockFormat());
+        TextAttributes last = characterAttributes(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            TextAttributes attributes = characterAttributes(format);
+            attributes.merge(paragraph);
+            last = attributes;
+            if (format.isImageFormat()) {
+                const QTextImageFormat image = format.toImageFormat();
+                TextAttachment attachment;
+                attachment.fileName = image.property(AttachmentFileName).toString();
+                attachment.data = image.property(AttachmentData).toByteArray();
+                if (attachment.fileName.isEmpty())
+                    attachment.fileName = QUrl(image.name()).fileName();
+                attachment.width = image.hasProperty(QTextFormat::ImageWidth) ? image.width() : 0;
+                attachment.height = image.hasProperty(QTextFormat::ImageHeight) ? image.height() : 0;
+                attributes.attachment = attachment;
+                for (qsizetype i = 0; i < fragment.length(); ++i)
+                    result.append(QString(QChar(kAttachmentChar)), attributes);
+                continue;
+            }
+            result.append(fragment.text(), attributes);
+        }
+        if (block.next().isValid()) {
+            TextAttributes newline = last.characterAttributes();
+            newline.merge(paragraph);
+            result.append(QStringLiteral("\n"), newline);
+        }
+    }
+    return result;
+}
+
+} // namespace tq

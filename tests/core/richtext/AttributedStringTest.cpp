@@ -1,0 +1,148 @@
+#include "richtext/AttributedString.h"
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+namespace {
+
+TextAttributes bold()
+{
+    TextAttributes a;
+    a.bold = true;
+    return a;
+}
+
+TextAttributes red()
+{
+    TextAttributes a;
+    a.foregroundColor = QColor(Qt::red);
+    return a;
+}
+
+// Runs as (text, bold?) pairs for compact comparisons.
+QList<std::pair<QString, bool>> boldRuns(const AttributedString &s)
+{
+    QList<std::pair<QString, bool>> result;
+    qsizetype position = 0;
+    for (const AttributeRun &run : s.runs()) {
+        result.append({s.text().mid(position, run.length), run.attributes.bold.value_or(false)});
+        position += run.length;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(TextAttributesTest, MergeTakesEveryValueTheNewerSetsAndKeepsTheRest)
+{
+    TextAttributes older;
+    older.fontFamily = QStringLiteral("Helvetica");
+    older.fontSize = 12;
+    older.bold = true;
+    TextAttributes newer;
+    newer.fontSize = 18;
+    newer.bold = false;
+    newer.foregroundColor = QColor(Qt::blue);
+
+    older.merge(newer);
+    EXPECT_EQ(older.fontFamily, QStringLiteral("Helvetica"));
+    EXPECT_EQ(older.fontSize, 18);
+    EXPECT_EQ(older.bold, false);
+    EXPECT_EQ(older.foregroundColor, QColor(Qt::blue));
+    EXPECT_FALSE(older.italic.has_value());
+}
+
+TEST(TextAttributesTest, ParagraphAndCharacterPartsSplitTheFields)
+{
+    TextAttributes a = red();
+    a.alignment = TextAlignment::Center;
+    a.headIndent = 10;
+    EXPECT_EQ(a.paragraphAttributes().alignment, TextAlignment::Center);
+    EXPECT_FALSE(a.paragraphAttributes().foregroundColor.has_value());
+    EXPECT_EQ(a.characterAttributes(), red());
+}
+
+TEST(AttributedStringTest, EditsKeepRunsCoveringTheTextAndMergeEqualNeighbours)
+{
+    AttributedString s(QStringLiteral("Hello "));
+    s.append(QStringLiteral("bold"), bold());
+    s.append(QStringLiteral(" world"));
+    EXPECT_EQ(boldRuns(s), (QList<std::pair<QString, bool>>{{"Hello ", false}, {"bold", true}, {" world", false}}));
+
+    s.remove(6, 4);  // "Hello  world": the two plain runs become one
+    EXPECT_EQ(s.text(), QStringLiteral("Hello  world"));
+    EXPECT_EQ(s.runs().size(), 1);
+
+    s.insert(6, AttributedString(QStringLiteral("X"), bold()));
+    EXPECT_EQ(boldRuns(s), (QList<std::pair<QString, bool>>{{"Hello ", false}, {"X", true}, {" world", false}}));
+
+    s.setAttributes(0, s.length(), {});
+    EXPECT_EQ(s.runs().size(), 1);
+    qsizetype total = 0;
+    for (const AttributeRun &run : s.runs())
+        total += run.length;
+    EXPECT_EQ(total, s.length());
+}
+
+TEST(AttributedStringTest, ReplaceWithPlainTextTakesTheAttributesOfTheReplacedText)
+{
+    AttributedString s(QStringLiteral("a "));
+    s.append(QStringLiteral("{{tag}}"), bold());
+    s.append(QStringLiteral(" b"));
+    s.replace(2, 7, QStringLiteral("value"));
+    EXPECT_EQ(boldRuns(s), (QList<std::pair<QString, bool>>{{"a ", false}, {"value", true}, {" b", false}}));
+
+    // With extra attributes, the given values win.
+    TextAttributes plain;
+    plain.bold = false;
+    s.replace(2, 5, QStringLiteral("v"), plain);
+    EXPECT_EQ(s.text(), QStringLiteral("a v b"));
+    EXPECT_EQ(s.attributesAt(2).bold, false);
+}
+
+TEST(AttributedStringTest, MidCopiesTextWithItsAttributes)
+{
+    AttributedString s(QStringLiteral("ab"));
+    s.append(QStringLiteral("cd"), bold());
+    s.append(QStringLiteral("ef"), red());
+    const AttributedString piece = s.mid(1, 4);
+    EXPECT_EQ(piece.text(), QStringLiteral("bcde"));
+    ASSERT_EQ(piece.runs().size(), 3);
+    EXPECT_EQ(piece.runs()[0].length, 1);
+    EXPECT_EQ(piece.runs()[1].attributes, bold());
+    EXPECT_EQ(piece.runs()[2].attributes, red());
+    EXPECT_TRUE(s.mid(10, 3).isEmpty());
+    EXPECT_EQ(s.mid(4).text(), QStringLiteral("ef"));
+}
+
+TEST(AttributedStringTest, IndexOfFindsTheFirstLiteralOccurrence)
+{
+    const AttributedString s(QStringLiteral("{{a}} {{A}} {{a}}"));
+    struct Case { QString literal; qsizetype from; qsizetype expected; };
+    const Case cases[] = {
+        {QStringLiteral("{{a}}"), 0, 0},
+        {QStringLiteral("{{a}}"), 1, 12},
+        {QStringLiteral("{{A}}"), 0, 6},  // case-sensitive
+        {QStringLiteral("{{b}}"), 0, -1},
+        {QString(), 0, -1},
+        {QStringLiteral("{{a}}"), 99, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(s.indexOf(c.literal, c.from), c.expected) << c.literal.toStdString() << " from " << c.from;
+}
+
+TEST(AttributedStringTest, CharacterCountCountsUserPerceivedCharacters)
+{
+    struct Case { QString text; qsizetype count; };
+    const Case cases[] = {
+        {QString(), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("⚡️x"), 2},                        // emoji with variation selector
+        {QStringLiteral("👩‍💻"), 1},                         // joined emoji
+        {QStringLiteral("e\u0301"), 1},                     // combining accent
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AttributedString::characterCount(c.text), c.count) << c.text.toStdString();
+    EXPECT_EQ(AttributedString::positionOfCharacter(QStringLiteral("⚡️x"), 1), 2);
+}

@@ -1,0 +1,154 @@
+#include "richtext/BuiltInRichText.h"
+#include "richtext/RtfdPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+namespace {
+
+QByteArray tinyPng()
+{
+    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                               "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201f0"
+                               "0000000049454e44ae426082");
+}
+
+AttributedString withAttachments(const QString &firstName, const QString &secondName)
+{
+    TextAttributes bold;
+    bold.bold = true;
+    AttributedString s(QStringLiteral("Before "), bold);
+    TextAttributes image;
+    image.attachment = TextAttachment{firstName, tinyPng(), 20, 20};
+    s.append(QString(QChar(0xFFFC)), image);
+    s.append(QStringLiteral(" middle "));
+    TextAttributes other;
+    other.attachment = TextAttachment{secondName, QByteArray("second"), 0, 0};
+    s.append(QString(QChar(0xFFFC)), other);
+    s.append(QStringLiteral(" after"));
+    return s;
+}
+
+QStringList entries(const QString &path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(RtfdPackageTest, WritesAndReadsAPackageWithAttachments)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Notes.rtfd"));
+    const AttributedString text = withAttachments(QStringLiteral("picture.png"), QStringLiteral("data.bin"));
+    QString error;
+    ASSERT_TRUE(RtfdPackage::write(text, path, &error)) << error.toStdString();
+    EXPECT_EQ(entries(path), (QStringList{"TXT.rtf", "data.bin", "picture.png"}));
+    EXPECT_EQ(entries(folder.path()), QStringList{"Notes.rtfd"});  // no staging folder left behind
+
+    const std::optional<AttributedString> read = RtfdPackage::read(path, &error);
+    ASSERT_TRUE(read.has_value()) << error.toStdString();
+    EXPECT_EQ(*read, text);
+    EXPECT_EQ(readRichTextFile(path), text);
+}
+
+TEST(RtfdPackageTest, AttachmentNamesAreCleanedAndUnique)
+{
+    struct Case { QString first; QString second; QStringList files; };
+    const Case cases[] = {
+        {QStringLiteral("../../outside.png"), QStringLiteral("/etc/passwd"), {"TXT.rtf", "outside.png", "passwd"}},
+        {QStringLiteral("same.png"), QStringLiteral("SAME.png"), {"SAME 2.png", "TXT.rtf", "same.png"}},
+        {QStringLiteral("TXT.rtf"), QStringLiteral(".hidden"), {"TXT attachment.rtf", "TXT.rtf", "hidden"}},
+        {QStringLiteral(""), QStringLiteral("a\\b\\..\\c:d"), {"Attachment", "TXT.rtf", "cd"}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("x.rtfd"));
+        ASSERT_TRUE(RtfdPackage::write(withAttachments(c.first, c.second), path));
+        EXPECT_EQ(entries(path), c.files) << c.first.toStdString();
+        EXPECT_EQ(entries(folder.path()), QStringList{"x.rtfd"}) << c.first.toStdString();
+        const std::optional<AttributedString> read = RtfdPackage::read(path);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->attributesAt(7).attachment->data, tinyPng());
+        EXPECT_EQ(read->attributesAt(16).attachment->data, QByteArray("second"));
+    }
+}
+
+TEST(RtfdPackageTest, AFailedWriteLeavesTheOldPackageIntact)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Changelog.rtfd"));
+    const AttributedString old(QStringLiteral("old content"));
+    ASSERT_TRUE(RtfdPackage::write(old, path));
+
+    QString stagingSeen;
+    QString error;
+    const bool written = RtfdPackage::write(withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin")), path,
+                                            &error, [&](const QString &staging) {
+                                                stagingSeen = staging;
+                                                return false;  // as if the disk filled up at the end
+                                            });
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(RtfdPackage::read(path), old);
+    EXPECT_EQ(entries(path), QStringList{"TXT.rtf"});
+    EXPECT_FALSE(QFileInfo::exists(stagingSeen));
+    EXPECT_EQ(entries(folder.path()), QStringList{"Changelog.rtfd"});
+
+    // A successful write replaces the old package as a whole.
+    ASSERT_TRUE(RtfdPackage::write(withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin")), path));
+    EXPECT_EQ(entries(path), (QStringList{"TXT.rtf", "a.png", "b.bin"}));
+    EXPECT_EQ(entries(folder.path()), QStringList{"Changelog.rtfd"});
+}
+
+TEST(RtfdPackageTest, WritingIntoAMissingFolderFails)
+{
+    QTemporaryDir folder;
+    QString error;
+    EXPECT_FALSE(RtfdPackage::write(AttributedString(QStringLiteral("x")),
+                                    folder.filePath(QStringLiteral("missing/x.rtfd")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RtfdPackageTest, ReadingRefusesWhatIsNotAPackage)
+{
+    QTemporaryDir folder;
+    QString error;
+    EXPECT_FALSE(RtfdPackage::read(folder.path(), &error).has_value());  // no TXT.rtf
+    EXPECT_FALSE(RtfdPackage::read(folder.filePath(QStringLiteral("none")), &error).has_value());
+
+    // An attachment reached through a link is not followed.
+    const QString package = folder.filePath(QStringLiteral("p.rtfd"));
+    QDir().mkpath(package);
+    QFile secret(folder.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    QFile::link(secret.fileName(), package + QStringLiteral("/link.txt"));
+    QFile rtf(package + QStringLiteral("/TXT.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1 {{\\NeXTGraphic link.txt \\width0 \\height0}\\'ac}}");
+    rtf.close();
+    const std::optional<AttributedString> read = RtfdPackage::read(package);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->attributesAt(0).attachment->data.isEmpty());
+}
+
+TEST(BuiltInRichTextTest, TheBuiltInPackagesLoad)
+{
+    for (const QString &name : {QStringLiteral("rftdTemplate_2"), QStringLiteral("rftdTemplate"),
+                                QStringLiteral("changelog.rtfd")}) {
+        QString error;
+        const std::optional<AttributedString> text = loadBuiltInRichText(name, &error);
+        ASSERT_TRUE(text.has_value()) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_GT(text->length(), 100) << name.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(loadBuiltInRichText(QStringLiteral("nothing"), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+}

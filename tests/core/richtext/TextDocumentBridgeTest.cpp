@@ -1,0 +1,54 @@
+#include "richtext/TextDocumentBridge.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+TEST(TextDocumentBridgeTest, AttributedStringSurvivesATextDocument)
+{
+    AttributedString s;
+    TextAttributes heading;
+    heading.fontFamily = QStringLiteral("Helvetica");
+    heading.fontSize = 20;
+    heading.bold = true;
+    heading.foregroundColor = QColor(10, 20, 30);
+    heading.alignment = TextAlignment::Center;
+    heading.paragraphSpacingAfter = 8;
+    s.append(QStringLiteral("Heading"), heading);
+    s.append(QStringLiteral("\n"), heading);
+    TextAttributes body;
+    body.italic = true;
+    body.headIndent = 20;
+    body.firstLineHeadIndent = 10;
+    body.lineHeightMultiple = 1.5;
+    body.tabStops = QList<TabStop>{{50, TextAlignment::Right}};
+    s.append(QStringLiteral("Body "), body);
+    TextAttributes link = body;
+    link.link = QStringLiteral("https://example.org");
+    link.underline = true;
+    s.append(QStringLiteral("link"), link);
+    TextAttributes image = body;
+    image.attachment = TextAttachment{QStringLiteral("a.png"), QByteArray("not really an image"), 12, 10};
+    s.append(QString(QChar(0xFFFC)), image);
+
+    QTextDocument document;
+    TextDocumentBridge::write(s, &document);
+    EXPECT_EQ(document.blockCount(), 2);
+    EXPECT_EQ(document.begin().text(), QStringLiteral("Heading"));
+    EXPECT_EQ(TextDocumentBridge::read(document), s);
+}
+
+TEST(TextDocumentBridgeTest, ReadsWhatAnEditorMade)
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p align=\"right\"><b>Bold</b> and <i>italic</i></p><p>Second</p>"));
+    const AttributedString s = TextDocumentBridge::read(document);
+    EXPECT_EQ(s.text(), QStringLiteral("Bold and italic\nSecond"));
+    EXPECT_EQ(s.attributesAt(0).bold, true);
+    EXPECT_EQ(s.attributesAt(0).alignment, TextAlignment::Right);
+    EXPECT_EQ(s.attributesAt(9).italic, true);
+    EXPECT_NE(s.attributesAt(16).alignment, TextAlignment::Right);
+}
