@@ -1,0 +1,159 @@
+#pragma once
+
+// Internal to the codec: the state of one read.
+
+#include "archive/ArchiveClassRegistry.h"
+#include "archive/ArchiveResult.h"
+#include "archive/ClassList.h"
+#include "archive/KeyedDecoder.h"
+#include "archive/KeyedUnarchiver.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace tq {
+class AttributedString;
+struct TextAttributes;
+}
+
+namespace tq::archive::detail {
+
+// The platform classes the codec knows besides the registered model classes.
+enum class Builtin : std::uint8_t {
+    None, // a registered model class
+    String,
+    Number,
+    Data,
+    Date,
+    Uuid,
+    Url,
+    Array,
+    Dictionary,
+    AttributedString,
+    Font,
+    Color,
+    ColorSpace,
+    ParagraphStyle,
+    TextTab,
+    TextAttachment,
+    Null,
+};
+
+struct ClassInfo {
+    QString name;      // the name lists are matched against
+    QStringList chain; // the class and its superclasses
+    Builtin builtin = Builtin::None;
+    std::shared_ptr<const ArchiveClass> model;
+};
+
+class ArchiveReader
+{
+public:
+    ArchiveReader(const ArchiveClassRegistry &registry, const KeyedUnarchiver::Limits &limits);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader &) = delete;
+    ArchiveReader &operator=(const ArchiveReader &) = delete;
+
+    ArchiveResult<std::shared_ptr<void>> read(const QByteArray &data, const ClassList &rootClasses,
+                                              std::type_index type);
+
+    bool failed() const { return m_error.has_value(); }
+    void fail(ArchiveError::Code code, const QString &detail);
+    void fail(const ArchiveError &error);
+
+    // What a stored value refers to.
+    enum class RefKind { Missing, Null, Object, Inline };
+    struct Ref {
+        RefKind kind = RefKind::Missing;
+        std::uint32_t index = 0;
+        void *node = nullptr; // the inline value for RefKind::Inline
+    };
+    Ref resolve(void *value, const char *key);
+
+    // The class of an object, checked against the accepted classes (an
+    // inherited list stands for the list of the enclosing decode). nullptr
+    // after a failure.
+    const ClassInfo *admit(std::uint32_t index, const ClassList &classes, const char *key);
+    const ClassList &effective(const ClassList &classes) const;
+
+    void *objectNode(std::uint32_t index) const { return m_objects[index]; }
+
+    // Converters of admitted objects: nothing when the object is of another
+    // kind; failed() tells an inconsistent object apart.
+    std::optional<QString> stringAt(std::uint32_t index, const ClassInfo &info);
+    std::optional<QByteArray> dataAt(std::uint32_t index, const ClassInfo &info);
+    std::optional<QDateTime> dateAt(std::uint32_t index, const ClassInfo &info);
+    std::optional<QUuid> uuidAt(std::uint32_t index, const ClassInfo &info);
+    std::optional<QUrl> urlAt(std::uint32_t index, const ClassInfo &info);
+    std::optional<AttributedString> attributedStringAt(std::uint32_t index, const ClassInfo &info);
+    // A model object; nullptr when of another class or not built.
+    std::shared_ptr<void> modelAt(std::uint32_t index, const ClassInfo &info, const ClassList &context,
+                                  std::type_index type);
+    // The UIDs of an array's "NS.objects", or of a dictionary's keys and
+    // objects. False when the object is no array (dictionary).
+    bool arrayElements(std::uint32_t index, const ClassInfo &info, std::vector<std::uint32_t> &out);
+    bool dictionaryEntries(std::uint32_t index, const ClassInfo &info,
+                           std::vector<std::pair<std::uint32_t, std::uint32_t>> &out);
+
+    // Numbers stored inline or as NSNumber objects.
+    std::optional<double> numberValue(void *value, const char *key);
+    std::optional<qint64> integerValue(void *value, const char *key);
+    std::optional<bool> boolValue(void *value, const char *key);
+
+    // Nesting guard for recursive decoding; false (and failed) beyond the limit.
+    bool enter(const char *what);
+    void leave() { --m_depth; }
+
+    KeyedDecoder decoderFor(std::uint32_t index, const QString &className);
+
+private:
+    enum class SlotState : std::uint8_t { Fresh, Busy, Done };
+    struct Slot {
+        SlotState state = SlotState::Fresh;
+        bool seen = false; // decoded once as a value: cache from the second use on
+        std::shared_ptr<void> object;
+    };
+
+    bool checkStructure(const QByteArray &data);
+    bool loadArchive(const ClassList &rootClasses);
+    const ClassInfo *classOf(std::uint32_t index, const char *key);
+    const ClassInfo *classRecord(std::uint32_t classIndex, const char *key);
+    std::optional<QString> plainString(void *node);
+    bool uidArray(void *array, std::vector<std::uint32_t> &out, const char *what);
+
+    // Attributed strings and their attribute values (RichTextArchiving.cpp).
+    std::optional<AttributedString> readAttributedString(std::uint32_t index);
+    bool readAttributes(std::uint32_t index, TextAttributes &attributes);
+    void readFont(std::uint32_t index, TextAttributes &attributes);
+    std::optional<QColor> readColor(std::uint32_t index);
+    void readParagraphStyle(std::uint32_t index, TextAttributes &attributes);
+    void readAttachment(std::uint32_t index, TextAttributes &attributes);
+    const ClassInfo *attributeObject(void *value, const char *key, std::uint32_t &index);
+
+    const ArchiveClassRegistry &m_registry;
+    KeyedUnarchiver::Limits m_limits;
+    void *m_plist = nullptr;
+    std::vector<void *> m_objects;
+    std::vector<Slot> m_slots;
+    std::unordered_map<std::uint32_t, ClassInfo> m_classes;
+    std::unordered_map<std::uint32_t, QString> m_strings;
+    std::unordered_map<std::uint32_t, QByteArray> m_datas;
+    std::unordered_map<std::uint32_t, QUrl> m_urls;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const AttributedString>> m_attributedStrings;
+    std::vector<const ClassList *> m_contexts;
+    std::optional<ArchiveError> m_error;
+    int m_depth = 0;
+};
+
+} // namespace tq::archive::detail

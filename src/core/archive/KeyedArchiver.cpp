@@ -1,0 +1,17 @@
+#include "archive/KeyedArchiver.h"
+
+#include "archive/ArchiveWriter.h"
+
+namespace tq::archive {
+
+KeyedArchiver::KeyedArchiver(const ArchiveClassRegistry &registry) : m_registry(registry)
+{
+}
+
+ArchiveResult<QByteArray> KeyedArchiver::archiveErased(const void *root, std::type_index type, Format format) const
+{
+    detail::ArchiveWriter writer(m_registry);
+    return writer.write(root, type, format);
+}
+
+} // namespace tq::archive
