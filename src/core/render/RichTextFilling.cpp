@@ -1,0 +1,591 @@
+#include "render/RichTextFilling.h"
+
+#include "model/Category.h"
+#include "model/Change.h"
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/Release.h"
+#include "model/Tag.h"
+#include "model/Version.h"
+#include "render/TemplateBuilder.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace tq {
+
+namespace {
+
+QString tag(const QString &name) { return QStringLiteral("{{") + name + QStringLiteral("}}"); }
+QString openMarker(const QString &name) { return QStringLiteral("{{#") + name + QStringLiteral("}}"); }
+QString closeMarker(const QString &name) { return QStringLiteral("{{/") + name + QStringLiteral("}}"); }
+QString groupName(TypeEnum type) { return type.caseName() + QStringLiteral("-group"); }
+
+// The text being filled: an attributed string and the ranges that the
+// filling inserted, which searches pass over.
+class FillText
+{
+public:
+    FillText() = default;
+    explicit FillText(const AttributedString &text) : m_text(text) {}
+
+    const AttributedString &text() const { return m_text; }
+    qsizetype length() const { return m_text.length(); }
+
+    // First occurrence of `literal` at or after `from` that lies wholly in
+    // template text; -1 when there is none.
+    qsizetype find(const QString &literal, qsizetype from = 0) const
+    {
+        qsizetype position = from;
+        while ((position = m_text.indexOf(literal, position)) >= 0) {
+            const qsizetype blocking = overlapping(position, position + literal.size());
+            if (blocking < 0)
+                return position;
+            position = m_inserted[blocking].second;
+        }
+        return -1;
+    }
+
+    bool contains(const QString &literal) const { return find(literal) >= 0; }
+
+    // The first opening and first closing marker of a section, when both
+    // are there and the closing one comes after the opening one.
+    struct Pair { qsizetype open = -1; qsizetype innerStart = -1; qsizetype innerEnd = -1; qsizetype end = -1; };
+    std::optional<Pair> findPair(const QString &name) const
+    {
+        const QString open = openMarker(name);
+        const QString close = closeMarker(name);
+        const qsizetype o = find(open);
+        const qsizetype c = find(close);
+        if (o < 0 || c < 0 || c < o + open.size())
+            return std::nullopt;
+        return Pair{o, o + open.size(), c, c + close.size()};
+    }
+
+    TextAttributes attributesAt(qsizetype position) const { return m_text.attributesAt(position); }
+
+    // Replaces a range with text inserted by the filling.
+    void replaceInserted(qsizetype position, qsizetype length, const AttributedString &value)
+    {
+        FillText inserted(value);
+        if (!value.isEmpty())
+            inserted.m_inserted.append({0, value.length()});
+        replace(position, length, inserted);
+    }
+
+    void replace(qsizetype position, qsizetype length, const FillText &value)
+    {
+        const qsizetype end = position + length;
+        const qsizetype shift = value.length() - length;
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        ranges.reserve(m_inserted.size() + value.m_inserted.size());
+        qsizetype i = 0;
+        for (; i < m_inserted.size() && m_inserted[i].second <= position; ++i)
+            ranges.append(m_inserted[i]);
+        for (const auto &range : value.m_inserted)
+            ranges.append({range.first + position, range.second + position});
+        for (; i < m_inserted.size(); ++i) {
+            if (m_inserted[i].first >= end)
+                ranges.append({m_inserted[i].first + shift, m_inserted[i].second + shift});
+        }
+        m_inserted = std::move(ranges);
+        m_text.replace(position, length, value.m_text);
+    }
+
+    void remove(qsizetype position, qsizetype length) { replace(position, length, FillText()); }
+
+    // Removes the first occurrence of a literal, when there is one.
+    void removeFirst(const QString &literal)
+    {
+        const qsizetype position = find(literal);
+        if (position >= 0)
+            remove(position, literal.size());
+    }
+
+    FillText mid(qsizetype position, qsizetype length) const
+    {
+        FillText result(m_text.mid(position, length));
+        const qsizetype end = position + length;
+        for (const auto &range : m_inserted) {
+            const qsizetype from = std::max(range.first, position);
+            const qsizetype to = std::min(range.second, end);
+            if (from < to)
+                result.m_inserted.append({from - position, to - position});
+        }
+        return result;
+    }
+
+    void append(const FillText &other) { replace(length(), 0, other); }
+
+    // Everything of this counts as inserted from now on.
+    FillText asInserted() const
+    {
+        FillText result(m_text);
+        if (!m_text.isEmpty())
+            result.m_inserted.append({0, m_text.length()});
+        return result;
+    }
+
+private:
+    // Index of an inserted range that overlaps [from, to), or -1.
+    qsizetype overlapping(qsizetype from, qsizetype to) const
+    {
+        auto it = std::upper_bound(m_inserted.cbegin(), m_inserted.cend(), from,
+                                   [](qsizetype value, const auto &range) { return value < range.second; });
+        if (it != m_inserted.cend() && it->first < to)
+            return it - m_inserted.cbegin();
+        return -1;
+    }
+
+    AttributedString m_text;
+    QList<std::pair<qsizetype, qsizetype>> m_inserted;  // sorted, disjoint
+};
+
+// One value a tag can be filled with, and whether it takes the tag's style.
+struct TagValue
+{
+    QString text;
+    bool styled = true;
+};
+
+// What the tags resolve to at one level of the filling, with the enclosing
+// levels behind it (entry, then release, then the whole changelog), as in
+// the text templates' data.
+struct Scope
+{
+    const Scope *parent = nullptr;
+    QHash<QString, TagValue> values;
+    QHash<QString, bool> flags;  // sections that are kept or removed
+    const Release *release = nullptr;
+    std::shared_ptr<const TemplateBuilder::TypeNames> typeNames;  // set on the outermost scope
+
+    const TemplateBuilder::TypeNames &names() const
+    {
+        const Scope *s = this;
+        while (s->parent)
+            s = s->parent;
+        return *s->typeNames;
+    }
+
+    std::optional<TagValue> value(const QString &name) const
+    {
+        for (const Scope *s = this; s; s = s->parent) {
+            const auto it = s->values.constFind(name);
+            if (it != s->values.cend())
+                return it.value();
+        }
+        return std::nullopt;
+    }
+    bool flag(const QString &name) const
+    {
+        for (const Scope *s = this; s; s = s->parent) {
+            const auto it = s->flags.constFind(name);
+            if (it != s->flags.cend())
+                return it.value();
+        }
+        return false;
+    }
+};
+
+const QStringList &knownValueTags()
+{
+    static const QStringList names = {
+        QStringLiteral("appName"), QStringLiteral("changelogTitle"), QStringLiteral("changelogSubtitle"),
+        QStringLiteral("content"), QStringLiteral("releasedate"), QStringLiteral("version_major"),
+        QStringLiteral("version_minor"), QStringLiteral("version_patch"), QStringLiteral("version_beta"),
+        QStringLiteral("type"), QStringLiteral("emoji"), QStringLiteral("category"), QStringLiteral("tag"),
+    };
+    return names;
+}
+
+const QStringList &knownSections()
+{
+    static const QStringList names = [] {
+        QStringList list = {
+            QStringLiteral("unreleased"), QStringLiteral("releases"), QStringLiteral("changesgrouped"),
+            QStringLiteral("changes"), QStringLiteral("version_showPatch"), QStringLiteral("version_betaVersion"),
+            QStringLiteral("tags"),
+        };
+        for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
+            list.append(groupName(type));
+            list.append(type.caseName());
+        }
+        return list;
+    }();
+    return names;
+}
+
+// A value made from plain text, with the attributes of the tag's first character.
+AttributedString styledValue(const FillText &text, qsizetype tagPosition, const QString &value)
+{
+    return AttributedString(value, text.attributesAt(tagPosition));
+}
+
+// Replaces the first occurrence of a tag; returns whether it was there.
+bool fillFirst(FillText &text, const QString &name, const TagValue &value)
+{
+    const QString literal = tag(name);
+    const qsizetype position = text.find(literal);
+    if (position < 0)
+        return false;
+    text.replaceInserted(position, literal.size(),
+                         value.styled ? styledValue(text, position, value.text) : AttributedString(value.text));
+    return true;
+}
+
+bool hasShownChangeOfType(const Release &release, TypeEnum type)
+{
+    return std::any_of(release.changes().cbegin(), release.changes().cend(), [&](const ChangePtr &change) {
+        return change && change->type() == type && TemplateBuilder::isShown(*change);
+    });
+}
+
+// Keeps a group section: its "{{type}}" tags get the type's name, its markers go.
+void keepGroupSection(FillText &text, const FillText::Pair &pair, const QString &markerName, const QString &typeName)
+{
+    const QString typeTag = tag(QStringLiteral("type"));
+    const QString close = closeMarker(markerName);
+    qsizetype innerEnd = pair.innerEnd;
+    qsizetype position = pair.innerStart;
+    while ((position = text.find(typeTag, position)) >= 0 && position + typeTag.size() <= innerEnd) {
+        const AttributedString value = styledValue(text, position, typeName);
+        text.replaceInserted(position, typeTag.size(), value);
+        innerEnd += value.length() - typeTag.size();
+        position += value.length();
+    }
+    text.remove(innerEnd, close.size());
+    text.remove(pair.open, pair.innerStart - pair.open);
+}
+
+// The tags and sections that the steps of a level left over, filled as the
+// text templates would fill them.
+void fillLeftOvers(FillText &text, const Scope &scope)
+{
+    if (!text.contains(QStringLiteral("{{")))
+        return;
+    const TemplateBuilder::TypeNames &names = scope.names();
+    for (const QString &name : knownSections()) {
+        while (const std::optional<FillText::Pair> pair = text.findPair(name)) {
+            std::optional<TypeEnum> groupType;
+            for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
+                if (name == groupName(type))
+                    groupType = type;
+            }
+            if (groupType && scope.flag(name)) {
+                keepGroupSection(text, *pair, name, names[size_t(groupType->rawValue())]);
+            } else if (scope.flag(name)) {
+                text.remove(pair->innerEnd, pair->end - pair->innerEnd);
+                text.remove(pair->open, pair->innerStart - pair->open);
+            } else {
+                text.remove(pair->open, pair->end - pair->open);
+            }
+        }
+        const QString open = openMarker(name);
+        const QString close = closeMarker(name);
+        for (qsizetype p; (p = text.find(open)) >= 0;)
+            text.remove(p, open.size());
+        for (qsizetype p; (p = text.find(close)) >= 0;)
+            text.remove(p, close.size());
+    }
+    for (const QString &name : knownValueTags()) {
+        const TagValue value = scope.value(name).value_or(TagValue{QString(), false});
+        while (fillFirst(text, name, value)) {
+        }
+    }
+}
+
+Scope changelogScope(const QString &lang, const Changelog &changelog)
+{
+    Scope scope;
+    scope.typeNames = std::make_shared<const TemplateBuilder::TypeNames>(TemplateBuilder::typeNames(lang, changelog));
+    const Config &config = *changelog.config();
+    scope.values.insert(QStringLiteral("appName"), {config.appName()});
+    scope.values.insert(QStringLiteral("changelogTitle"), {config.title(lang)});
+    scope.values.insert(QStringLiteral("changelogSubtitle"), {config.subtitle(lang)});
+    return scope;
+}
+
+Scope releaseScope(const Release &release, const QString &lang, const Scope *parent)
+{
+    Scope scope;
+    scope.parent = parent;
+    scope.release = &release;
+    const VersionPtr version = release.version();
+    const qint64 patch = version ? version->patch() : 0;
+    const bool beta = version && version->betaVersion();
+    scope.values.insert(QStringLiteral("content"), {release.content(lang)});
+    scope.values.insert(QStringLiteral("version_major"), {QString::number(version ? version->major() : 0)});
+    scope.values.insert(QStringLiteral("version_minor"), {QString::number(version ? version->minor() : 0)});
+    scope.values.insert(QStringLiteral("version_patch"), {QString::number(patch)});
+    scope.values.insert(QStringLiteral("version_beta"), {QString::number(version ? version->beta() : 0)});
+    const QDateTime date = release.releaseDate();
+    scope.values.insert(QStringLiteral("releasedate"),
+                        {date.isValid() ? date.toLocalTime().date().toString(Qt::ISODate) : QString()});
+    scope.flags.insert(QStringLiteral("version_showPatch"), patch > 0);
+    scope.flags.insert(QStringLiteral("version_betaVersion"), beta);
+    for (TypeEnum type : RichTextFilling::typeKeyOrder())
+        scope.flags.insert(groupName(type), hasShownChangeOfType(release, type));
+    return scope;
+}
+
+FillText fillEntry(const FillText &entryTemplate, const Change &change, RichTextFilling::EntryKind kind,
+                   const QString &lang, [[maybe_unused]] const Changelog &changelog, const Scope &parent)
+{
+    FillText entry = entryTemplate;
+    const bool list = kind == RichTextFilling::EntryKind::List;
+    const QString typeName = parent.names()[size_t(change.type().rawValue())];
+    const QString category = change.category() ? change.category()->title() : QString();
+
+    Scope scope;
+    scope.parent = &parent;
+    scope.values.insert(QStringLiteral("type"), {typeName, false});
+    if (list)
+        scope.values.insert(QStringLiteral("emoji"), {change.type().emoji(), false});
+    else
+        scope.values.insert(QStringLiteral("emoji"), {QString(), false});
+    scope.values.insert(QStringLiteral("content"), {change.content(lang), false});
+    scope.values.insert(QStringLiteral("category"), {category, true});
+    scope.values.insert(QStringLiteral("tag"), {QString(), false});
+
+    if (list) {
+        fillFirst(entry, QStringLiteral("type"), {typeName, false});
+        fillFirst(entry, QStringLiteral("emoji"), {change.type().emoji(), false});
+    }
+    fillFirst(entry, QStringLiteral("content"), {change.content(lang), false});
+
+    // Tag titles take the style of the entry's first "{{tag}}", wherever it is.
+    const qsizetype firstTag = entry.find(tag(QStringLiteral("tag")));
+    const TextAttributes tagAttributes = firstTag >= 0 ? entry.attributesAt(firstTag) : TextAttributes{};
+    fillFirst(entry, QStringLiteral("category"), {category, true});
+
+    if (const std::optional<FillText::Pair> pair = entry.findPair(QStringLiteral("tags"))) {
+        const FillText tagTemplate = entry.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
+        FillText tags;
+        const QString tagLiteral = tag(QStringLiteral("tag"));
+        for (const TagPtr &t : change.tags()) {
+            FillText copy = tagTemplate;
+            const qsizetype position = copy.find(tagLiteral);
+            if (position < 0 || !t)
+                continue;
+            copy.replaceInserted(position, tagLiteral.size(), AttributedString(t->title(), tagAttributes));
+            tags.append(copy);
+        }
+        entry.replace(pair->innerStart, pair->innerEnd - pair->innerStart, tags);
+    }
+    entry.removeFirst(openMarker(QStringLiteral("tags")));
+    entry.removeFirst(closeMarker(QStringLiteral("tags")));
+
+    fillLeftOvers(entry, scope);
+    return entry;
+}
+
+bool holdsGroupedBlock(const FillText &text)
+{
+    return text.contains(openMarker(QStringLiteral("changesgrouped")))
+        && text.contains(closeMarker(QStringLiteral("changesgrouped")));
+}
+
+FillText fillGrouped(const FillText &text, TypeEnum type, const Release &release, const QString &lang,
+                     const Changelog &changelog, const Scope &scope)
+{
+    FillText result = text;
+    if (!holdsGroupedBlock(text))
+        return result;
+    const std::optional<FillText::Pair> pair = result.findPair(type.caseName());
+    if (!pair)
+        return result;
+    const FillText entryTemplate = result.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
+    FillText grouped;
+    for (const ChangePtr &change : release.changes()) {
+        if (change && change->type() == type && TemplateBuilder::isShown(*change))
+            grouped.append(fillEntry(entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, changelog,
+                                     scope));
+    }
+    result.replace(pair->innerStart, pair->innerEnd - pair->innerStart, grouped.asInserted());
+    result.removeFirst(openMarker(type.caseName()));
+    result.removeFirst(closeMarker(type.caseName()));
+    return result;
+}
+
+FillText fillTypeGroup(const FillText &text, TypeEnum type, const Release &release, const Scope &scope)
+{
+    FillText result = text;
+    if (!holdsGroupedBlock(text))
+        return result;
+    const QString name = groupName(type);
+    const std::optional<FillText::Pair> pair = result.findPair(name);
+    // A group closing at the very end of the text is left to the clean-up.
+    if (!pair || pair->end >= result.length())
+        return result;
+    if (!hasShownChangeOfType(release, type)) {
+        // The line break after the section goes with it.
+        result.remove(pair->open, pair->end + 1 - pair->open);
+        return result;
+    }
+    keepGroupSection(result, *pair, name, scope.names()[size_t(type.rawValue())]);
+    return result;
+}
+
+FillText fillRelease(const Release &release, const FillText &changeTemplate, const FillText &sectionTemplate,
+                     const QString &lang, const Changelog &changelog, const Scope &parent)
+{
+    const Scope scope = releaseScope(release, lang, &parent);
+    FillText result = sectionTemplate;
+
+    if (holdsGroupedBlock(result)) {
+        for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
+            result = fillGrouped(result, type, release, lang, changelog, scope);
+            result = fillTypeGroup(result, type, release, scope);
+        }
+    }
+
+    // The changes section first, so that the release's own "{{content}}" is
+    // the one outside it.
+    FillText changes;
+    for (const ChangePtr &change : release.changes()) {
+        if (change && TemplateBuilder::isShown(*change))
+            changes.append(fillEntry(changeTemplate, *change, RichTextFilling::EntryKind::List, lang, changelog, scope));
+    }
+    if (const std::optional<FillText::Pair> pair = result.findPair(QStringLiteral("changes")))
+        result.replace(pair->open, pair->end - pair->open, changes.asInserted());
+
+    fillFirst(result, QStringLiteral("version_major"), *scope.value(QStringLiteral("version_major")));
+    fillFirst(result, QStringLiteral("version_minor"), *scope.value(QStringLiteral("version_minor")));
+    fillFirst(result, QStringLiteral("content"), *scope.value(QStringLiteral("content")));
+
+    const VersionPtr version = release.version();
+    const QString showPatch = QStringLiteral("version_showPatch");
+    if (version && version->patch() > 0) {
+        fillFirst(result, QStringLiteral("version_patch"), *scope.value(QStringLiteral("version_patch")));
+        result.removeFirst(openMarker(showPatch));
+        result.removeFirst(closeMarker(showPatch));
+    } else if (const std::optional<FillText::Pair> pair = result.findPair(showPatch)) {
+        result.remove(pair->open, pair->end - pair->open);
+    }
+    const QString betaVersion = QStringLiteral("version_betaVersion");
+    if (version && version->betaVersion()) {
+        fillFirst(result, QStringLiteral("version_beta"), *scope.value(QStringLiteral("version_beta")));
+        result.removeFirst(openMarker(betaVersion));
+        result.removeFirst(closeMarker(betaVersion));
+    } else if (const std::optional<FillText::Pair> pair = result.findPair(betaVersion)) {
+        result.remove(pair->open, pair->end - pair->open);
+    }
+    fillFirst(result, QStringLiteral("releasedate"), *scope.value(QStringLiteral("releasedate")));
+
+    result.removeFirst(openMarker(QStringLiteral("changes")));
+    result.removeFirst(closeMarker(QStringLiteral("changes")));
+    result.removeFirst(openMarker(QStringLiteral("changesgrouped")));
+    result.removeFirst(closeMarker(QStringLiteral("changesgrouped")));
+
+    fillLeftOvers(result, scope);
+    return result;
+}
+
+// The inner text of the changes section of a section template, or an empty text.
+FillText changeTemplateOf(const FillText &section)
+{
+    if (const std::optional<FillText::Pair> pair = section.findPair(QStringLiteral("changes")))
+        return section.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
+    return FillText();
+}
+
+} // namespace
+
+const QList<TypeEnum> &RichTextFilling::typeKeyOrder()
+{
+    static const QList<TypeEnum> order = [] {
+        QList<TypeEnum> list;
+        for (TypeEnum type : TypeEnum::allCases())
+            list.append(type);
+        return list;
+    }();
+    return order;
+}
+
+AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const AttributedString &changeTemplate,
+                                                  const AttributedString &sectionTemplate, const QString &lang,
+                                                  const Changelog &changelog)
+{
+    const Scope top = changelogScope(lang, changelog);
+    return fillRelease(release, FillText(changeTemplate), FillText(sectionTemplate), lang, changelog, top).text();
+}
+
+AttributedString RichTextFilling::fillChangeEntryRTFD(const AttributedString &entryTemplate, const Change &change,
+                                                      EntryKind kind, const QString &lang, const Changelog &changelog)
+{
+    const Scope top = changelogScope(lang, changelog);
+    return fillEntry(FillText(entryTemplate), change, kind, lang, changelog, top).text();
+}
+
+AttributedString RichTextFilling::fillGroupedChangesRTFD(const AttributedString &text, TypeEnum type,
+                                                         const Release &release, const QString &lang,
+                                                         const Changelog &changelog)
+{
+    const Scope top = changelogScope(lang, changelog);
+    const Scope scope = releaseScope(release, lang, &top);
+    return fillGrouped(FillText(text), type, release, lang, changelog, scope).text();
+}
+
+AttributedString RichTextFilling::fillTypeGroupRTFD(const AttributedString &text, TypeEnum type,
+                                                    const Release &release, const QString &lang,
+                                                    const Changelog &changelog)
+{
+    const Scope top = changelogScope(lang, changelog);
+    return fillTypeGroup(FillText(text), type, release, top).text();
+}
+
+AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ, const QString &lang,
+                                                   const Changelog &changelog, qint64 maxReleases)
+{
+    const Scope top = changelogScope(lang, changelog);
+    FillText working(templ);
+
+    // The unreleased section, filled apart with its markers.
+    std::optional<FillText> unreleasedSection;
+    if (const std::optional<FillText::Pair> pair = working.findPair(QStringLiteral("unreleased"))) {
+        // Filled without its markers, which go with the section's replacement.
+        FillText section = working.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
+        if (const ReleasePtr release = TemplateBuilder::unreleasedRelease(changelog))
+            section = fillRelease(*release, changeTemplateOf(section), section, lang, changelog, top);
+        unreleasedSection = section;
+    }
+
+    // The releases section: its inner text is the template of one release.
+    FillText releasesText;
+    const std::optional<FillText::Pair> releasesPair = working.findPair(QStringLiteral("releases"));
+    if (releasesPair) {
+        const FillText releaseTemplate =
+            working.mid(releasesPair->innerStart, releasesPair->innerEnd - releasesPair->innerStart);
+        const FillText changeTemplate = changeTemplateOf(releaseTemplate);
+        for (const ReleasePtr &release : TemplateBuilder::shownReleases(changelog, maxReleases))
+            releasesText.append(fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top));
+    }
+
+    fillFirst(working, QStringLiteral("appName"), *top.value(QStringLiteral("appName")));
+    fillFirst(working, QStringLiteral("changelogTitle"), *top.value(QStringLiteral("changelogTitle")));
+    fillFirst(working, QStringLiteral("changelogSubtitle"), *top.value(QStringLiteral("changelogSubtitle")));
+
+    if (unreleasedSection) {
+        if (const std::optional<FillText::Pair> pair = working.findPair(QStringLiteral("unreleased")))
+            working.replace(pair->open, pair->end - pair->open, *unreleasedSection);
+    }
+    working.removeFirst(openMarker(QStringLiteral("unreleased")));
+    working.removeFirst(closeMarker(QStringLiteral("unreleased")));
+
+    if (releasesPair) {
+        if (const std::optional<FillText::Pair> pair = working.findPair(QStringLiteral("releases")))
+            working.replace(pair->open, pair->end - pair->open, releasesText.asInserted());
+    }
+    working.removeFirst(openMarker(QStringLiteral("releases")));
+    working.removeFirst(closeMarker(QStringLiteral("releases")));
+    working.removeFirst(openMarker(QStringLiteral("changesgrouped")));
+    working.removeFirst(closeMarker(QStringLiteral("changesgrouped")));
+
+    fillLeftOvers(working, top);
+    return working.text();
+}
+
+} // namespace tq
