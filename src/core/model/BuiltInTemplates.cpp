@@ -1,5 +1,6 @@
 #include "BuiltInTemplates.h"
 
+#include "CoreResources.h"
 #include "platform/Logger.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@ namespace tq {
 namespace {
 QString readTemplate(const char *name)
 {
+    ensureCoreResources();
     QFile file(QStringLiteral(":/templates/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly)) {
         Logger::global().error(QStringLiteral("🛑 Built-in template missing: ") + file.fileName());

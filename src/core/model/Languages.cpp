@@ -1,5 +1,6 @@
 #include "Languages.h"
 
+#include "CoreResources.h"
 #include "platform/Logger.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ namespace {
 
 QList<QPair<QString, QString>> loadLanguageTable()
 {
+    ensureCoreResources();
     QList<QPair<QString, QString>> table;
     QFile file(QStringLiteral(":/languages/languageNames.json"));
     if (!file.open(QIODevice::ReadOnly)) {

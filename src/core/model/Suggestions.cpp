@@ -1,5 +1,6 @@
 #include "Suggestions.h"
 
+#include "CoreResources.h"
 #include "platform/Logger.h"
 
 #include <QFile>
@@ -33,6 +34,7 @@ std::optional<SuggestionName> SuggestionName::fromJson(const QJsonObject &object
 
 std::optional<QByteArray> readResourceJSON(const QString &name)
 {
+    ensureCoreResources();
     QFile file(QStringLiteral(":/AutocompleteJSON/") + name + QStringLiteral(".json"));
     if (!file.exists())
         return std::nullopt;

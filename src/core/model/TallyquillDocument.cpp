@@ -45,9 +45,10 @@ std::optional<TallyquillDocument> decode(const QByteArray &data, DocumentError *
     const Logger &log = Logger::global();
     const auto result = unarchiveChangelog(data);
     DocumentError failure;
-    if (!result) {
+    const bool noObject = result ? !result.value() : result.error().code() == archive::ArchiveError::Code::NoRootObject;
+    if (!result && !noObject) {
         failure = {DocumentError::Kind::Unarchive, result.error().localizedDescription()};
-    } else if (!result.value()) {
+    } else if (noObject) {
         failure = corruptFileError();
         log.error(QStringLiteral("🛑 Couldn't read file: ") + failure.description);
     } else {
