@@ -1,0 +1,445 @@
+#include "Publisher.h"
+
+#include "BookmarkStore.h"
+#include "ContentType.h"
+#include "FileChooser.h"
+
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/Localization.h"
+#include "model/PublishTarget.h"
+#include "model/Release.h"
+#include "model/Template.h"
+#include "platform/Logger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace tq {
+
+namespace {
+
+constexpr int kKindWidth = 16;
+constexpr int kTextReleaseLimit = 99999;
+
+QString tr(const char *text) { return QCoreApplication::translate("Publisher", text); }
+
+// The name a missing template's line gives its kind.
+QString missingTemplateName(const QString &kind)
+{
+    return kind == Template::kPlain ? QStringLiteral("PlainText") : kind;
+}
+
+bool isTextKind(const QString &kind)
+{
+    return kind == Template::kCustom || kind == Template::kText || kind == Template::kPlain
+           || kind == Template::kMarkdown || kind == Template::kHTML;
+}
+
+// The local file a destination names, or none when it names no absolute
+// place on this machine (absent, relative such as "UNDEFINED", empty).
+enum class DestinationKind { Missing, NotLocal, Local };
+
+DestinationKind classify(const std::optional<QUrl> &url)
+{
+    if (!url || url->isEmpty() || url->isRelative())
+        return DestinationKind::Missing;
+    if (!url->isLocalFile())
+        return DestinationKind::NotLocal;
+    const QString path = url->toLocalFile();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return DestinationKind::Missing;
+    return DestinationKind::Local;
+}
+
+QString startFolderOf(const std::optional<QUrl> &destination, const std::optional<QUrl> &document)
+{
+    for (const auto &url : {destination, document}) {
+        if (classify(url) != DestinationKind::Local)
+            continue;
+        const QString folder = QFileInfo(url->toLocalFile()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool writeText(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+ChooserRequest destinationRequest(const QString &message, const QString &proposedName, const QString &startFolder)
+{
+    ChooserRequest request;
+    request.title = tr("Publishing destination");
+    request.prompt = tr("Select");
+    request.message = message;
+    request.nameFieldLabel = tr("Changelog file name");
+    request.proposedName = proposedName;
+    request.startFolder = startFolder;
+    return request;
+}
+
+} // namespace
+
+Publisher &Publisher::standard()
+{
+    static Publisher publisher(BookmarkStore::standard(), PublishingBackend::standard());
+    return publisher;
+}
+
+Publisher::Publisher(BookmarkStore &store, PublishingBackend backend) : m_store(store), m_backend(std::move(backend)) {}
+
+QString Publisher::paddedKind(const QString &kind)
+{
+    // Count user-perceived characters (extended grapheme clusters), as a
+    // reader of the line would.
+    const icu::UnicodeString text(false, reinterpret_cast<const char16_t *>(kind.utf16()),
+                                  static_cast<int32_t>(kind.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    int count = 0;
+    qsizetype cut = kind.size();
+    if (U_SUCCESS(status)) {
+        characters->setText(text);
+        characters->first();
+        for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; end = characters->next()) {
+            if (++count == kKindWidth) {
+                cut = end;
+                break;
+            }
+        }
+    } else {
+        count = static_cast<int>(kind.size());
+        cut = std::min<qsizetype>(kind.size(), kKindWidth);
+    }
+    if (count >= kKindWidth)
+        return kind.left(cut);
+    return kind + QString(kKindWidth - count, QLatin1Char(' '));
+}
+
+QString Publisher::fileBaseName(const QString &title)
+{
+    QString name = title;
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    name = name.toLower();
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    while (name.contains(QLatin1String("..")))
+        name.replace(QLatin1String(".."), QLatin1String("_"));
+    if (name.isEmpty() || name == QLatin1String("."))
+        name = QStringLiteral("changelog");
+    return name;
+}
+
+Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget &target,
+                                            const QString &messages) const
+{
+    const Logger &log = Logger::global();
+    const QString kind = target.type();
+    QString m = messages;
+
+    log.debug([&] {
+        return QStringLiteral("🗞️ Publish ") + kind + QStringLiteral(" to 💾 ")
+               + (target.url() ? target.url()->toString() : QStringLiteral("NO URL"));
+    });
+    m += QStringLiteral("🗞️ Published ") + paddedKind(kind) + QStringLiteral("\t\t");
+
+    // A destination that names no place here (none, or the placeholder that
+    // reading leaves for a missing one) is reported as missing: nothing is
+    // ever written relative to the working folder.
+    const std::optional<QUrl> &destination = target.destinationURL();
+    const DestinationKind destinationKind = classify(destination);
+    if (destinationKind == DestinationKind::Missing) {
+        log.error(QStringLiteral("🛑 Could not publishTarget, destinationURL is nil"));
+        m += QStringLiteral("🛑Could not publishTarget, destinationURL is nil");
+        return {m, false};
+    }
+
+    const BookmarkStore::Resolution resolution = m_store.getStoredUrl(destination);
+    if (!resolution.ok()) {
+        m += QStringLiteral("\n🛑  Error: ") + resolution.error;
+        return {m, false};
+    }
+
+    const QUrl &d = *destination;
+    const QString dText = d.toString();
+    struct GiveBackAccess
+    {
+        const QString &url;
+        ~GiveBackAccess()
+        {
+            Logger::global().debug(QStringLiteral("fileURL.stopAccessingSecurityScopedResource(") + url);
+        }
+    } giveBack{dText};
+
+    // Only places the user chose on this machine are written.
+    const QString path = destinationKind == DestinationKind::Local ? QDir::cleanPath(d.toLocalFile()) : QString();
+    if (destinationKind != DestinationKind::Local || !m_store.isChosenDestination(path)) {
+        log.error(QStringLiteral("🛑 Destination not chosen on this machine: ") + dText);
+        m += QStringLiteral("\n🛑 ")
+             + tr("The destination %1 was not chosen on this computer. Choose the destination again to publish there.")
+                   .arg(dText);
+        return {m, false};
+    }
+
+    const TemplatePtr templ = changelog.templateWithId(target.templateID());
+
+    if (isTextKind(kind)) {
+        if (!templ) {
+            const QString line = QStringLiteral("🛑 No Template for '") + missingTemplateName(kind)
+                                 + QStringLiteral("' available");
+            log.error(line);
+            m += QLatin1Char('\n') + line + QLatin1Char('.');
+            return {m, false};
+        }
+        const QString text = lookupTranslation(templ->translations(), target.language(), templ->content());
+        if (text.isEmpty()) {
+            log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
+            m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
+            return {m, false};
+        }
+        const FilledText filled = m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit);
+        if (filled.error) {
+            log.error(QStringLiteral("🛑 Template could not be filled: ") + *filled.error);
+            m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
+                 + *filled.error;
+            return {m, false};
+        }
+        QString error;
+        if (!writeText(path, filled.text, &error)) {
+            log.error(QStringLiteral("🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error);
+            m += QStringLiteral("\n🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error
+                 + QLatin1Char('.');
+            return {m, false};
+        }
+        m_store.noteRewritten(path);
+        m += QStringLiteral("✅ Written file to 💾 ") + dText;
+        return {m, true};
+    }
+
+    if (kind == Template::kRichText) {
+        if (!templ) {
+            log.error(QStringLiteral("🛑 No Template for 'Rich Text' available"));
+            m += QStringLiteral("\n🛑 No Template for 'Rich Text' available.");
+            return {m, false};
+        }
+        const LocalizationPtr translation = firstWithLocale(templ->translations(), target.language());
+        const AttributedString &text = translation ? translation->translationRTFD() : templ->contentRTFD();
+        if (text.isEmpty()) {
+            log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
+            m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
+            return {m, false};
+        }
+        const int limit = static_cast<int>(
+            std::clamp<qint64>(changelog.config()->publishMaxNumberReleases(), 0, std::numeric_limits<int>::max()));
+        const AttributedString filled = m_backend.fillRichText(text, target.language(), changelog, limit);
+        QString error;
+        if (!m_backend.writeRtfdPackage(filled, path, &error)) {
+            log.error(QStringLiteral("🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error);
+            m += QStringLiteral("\n🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error;
+            return {m, false};
+        }
+        m_store.noteRewritten(path);
+        m += QStringLiteral("✅ Written file to 💾 ") + dText;
+        return {m, true};
+    }
+
+    log.error(QStringLiteral("🛑 No Template available"));
+    m += QStringLiteral("\n🛑 ") + tr("No Template available for the kind '%1'.").arg(kind);
+    return {m, false};
+}
+
+bool Publisher::markHeadReleasesPublished(Changelog &changelog)
+{
+    bool changed = false;
+    for (const ReleasePtr &release : changelog.releases()) {
+        if (release && release->isHeadOfReleases() && release->unpublished()) {
+            release->setUnpublished(false);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+Publisher::Outcome Publisher::publish(Changelog &changelog, PublishTarget &target, const QString &messages) const
+{
+    QString m = messages;
+    if (changelog.config()->targets().isEmpty())
+        m += QStringLiteral("\nThere are no targets for publication.");
+    const Outcome outcome = publishTarget(changelog, target, QString());
+    m += QLatin1Char('\n') + outcome.messages;
+    if (outcome.written)
+        markHeadReleasesPublished(changelog);
+    return {m, outcome.written};
+}
+
+std::variant<QUrl, TQError> Publisher::chooseDestination(Changelog &changelog, const Template &templ,
+                                                         FileChooser &chooser, const QString &startFolder) const
+{
+    QString name = fileBaseName(changelog.config()->changelogTitle() + templ.title());
+
+    ChooserRequest request = destinationRequest(tr("Select the location for the variant to be published."), name,
+                                                startFolder.isEmpty() ? startFolderOf(std::nullopt, changelog.documentURL())
+                                                                      : startFolder);
+    const QString kind = templ.type();
+    if (kind == Template::kCustom || kind == Template::kText) {
+        request.allowedTypes = {ContentType::text()};
+        name += QStringLiteral(".txt");
+    } else if (kind == Template::kPlain) {
+        request.allowedTypes = {ContentType::plainText()};
+        name += QStringLiteral(".txt");
+    } else if (kind == Template::kMarkdown) {
+        request.allowedTypes = {ContentType::markdown()};
+        name += QStringLiteral(".md");
+    } else if (kind == Template::kHTML) {
+        request.allowedTypes = {ContentType::html()};
+        name += QStringLiteral(".html");
+    } else if (kind == Template::kRichText) {
+        request.allowedTypes = {ContentType::rtfd()};
+        name += QStringLiteral(".rtfd");
+    } else {
+        Logger::global().info(QStringLiteral("All extensions allowed"));
+    }
+    request.proposedName = name;
+
+    const std::optional<QUrl> folder = chooser.chooseFolder(request);
+    if (!folder || !folder->isLocalFile())
+        return TQError::BookmarkingFailed;
+    const QString path = QDir::cleanPath(folder->toLocalFile());
+    if (!m_store.save(path))
+        return TQError::BookmarkingFailed;
+    return QUrl::fromLocalFile(path);
+}
+
+QString Publisher::repoint(Changelog &changelog, PublishTarget &target, const Template &templ,
+                           FileChooser &chooser) const
+{
+    const std::variant<QUrl, TQError> choice =
+        chooseDestination(changelog, templ, chooser, startFolderOf(target.destinationURL(), changelog.documentURL()));
+    if (const TQError *error = std::get_if<TQError>(&choice)) {
+        Logger::publish().error(QStringLiteral("🛑 Choosing Directory failed: ") + description(*error));
+        return QStringLiteral("\n🛑 Choosing Directory failed: ") + description(*error);
+    }
+    const QUrl folder = std::get<QUrl>(choice);
+    const Logger &log = Logger::global();
+    log.debug(QStringLiteral("🗞️ Publish baseUrl path 💾 ") + folder.toLocalFile());
+
+    target.setType(templ.type());
+    target.setTemplateID(templ.id());
+    const QString baseName = fileBaseName(changelog.config()->changelogTitle());
+    log.debug([&] {
+        return QStringLiteral("🗞️ Publish ") + target.type() + QStringLiteral(" to 💾 ")
+               + (target.destinationURL() ? target.destinationURL()->path() : QStringLiteral("UNDEFINED"));
+    });
+    const ContentType type = ContentType::forRepointedTarget(templ.type(), templ.fileType());
+    target.setDestinationURL(QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(type.fileName(baseName))));
+    // The row shows the file name: it follows the new file.
+    target.setFileName(baseName);
+
+    const Outcome outcome = publish(changelog, target, QString());
+    target.objectWillChange.send();
+    return outcome.messages;
+}
+
+void Publisher::savePanelBookmark(const QString &path, QString &messages) const
+{
+    if (!m_store.save(path))
+        messages += QStringLiteral("\n🛑  Creating  bookmark  failed");
+}
+
+std::optional<QString> Publisher::chooseTargetDestination(Changelog &changelog, PublishTarget &target,
+                                                          FileChooser &chooser, const QString &messages) const
+{
+    // The target's template; else the document's first; with no template at
+    // all, the target's own kind decides the file type.
+    TemplatePtr templ = changelog.templateWithId(target.templateID());
+    if (!templ && !changelog.templates().isEmpty())
+        templ = changelog.templates().first();
+
+    ChooserRequest request = destinationRequest(tr("Select the location and name for the variant to be published."),
+                                                fileBaseName(changelog.config()->changelogTitle()),
+                                                startFolderOf(target.destinationURL(), changelog.documentURL()));
+    request.allowedTypes = {templ ? ContentType::forSaveDialog(templ->type(), templ->fileType())
+                                  : ContentType::forKind(target.type())};
+
+    const std::optional<QUrl> chosen = chooser.chooseSaveFile(request);
+    if (!chosen || !chosen->isLocalFile() || chosen->toLocalFile().isEmpty())
+        return std::nullopt;
+    const QString path = QDir::cleanPath(chosen->toLocalFile());
+    const QUrl url = QUrl::fromLocalFile(path);
+
+    Logger::global().debug([&] {
+        return QStringLiteral("🗞️ Publish ") + target.type() + QStringLiteral(" to 💾 ")
+               + (target.destinationURL() ? target.destinationURL()->path() : QStringLiteral("UNDEFINED"));
+    });
+    target.setFileName(QFileInfo(path).completeBaseName());
+    target.setDestinationURL(url);
+
+    m_store.grantForThisRun(path);
+    QString m = publish(changelog, target, messages).messages;
+    target.objectWillChange.send();
+    savePanelBookmark(path, m);
+    return m;
+}
+
+std::optional<QString> Publisher::addDestination(Changelog &changelog, const TemplatePtr &templ, FileChooser &chooser,
+                                                 const QString &messages) const
+{
+    if (!templ)
+        return std::nullopt;
+    const ConfigPtr config = changelog.config();
+    ChooserRequest request = destinationRequest(tr("Select the location and name for the variant to be published."),
+                                                fileBaseName(config->changelogTitle()),
+                                                startFolderOf(std::nullopt, changelog.documentURL()));
+    request.allowedTypes = {ContentType::forSaveDialog(templ->type(), templ->fileType())};
+
+    const std::optional<QUrl> chosen = chooser.chooseSaveFile(request);
+    if (!chosen || !chosen->isLocalFile() || chosen->toLocalFile().isEmpty())
+        return std::nullopt;
+    const QString path = QDir::cleanPath(chosen->toLocalFile());
+    const QFileInfo info(path);
+
+    auto target = std::make_shared<PublishTarget>(false, templ->id(), true, templ->type(), config->defaultLangLocale(),
+                                                  QUrl::fromLocalFile(info.absolutePath()), info.completeBaseName());
+    target->setDocumentURL(changelog.documentURL());
+    QList<PublishTargetPtr> targets = config->targets();
+    targets.append(target);
+    config->setTargets(targets);
+    target->setDestinationURL(QUrl::fromLocalFile(path));
+
+    m_store.grantForThisRun(path);
+    QString m = publish(changelog, *target, messages).messages;
+    emit changelog.contentChanged();
+    savePanelBookmark(path, m);
+    return m;
+}
+
+} // namespace tq

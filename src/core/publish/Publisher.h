@@ -1,0 +1,97 @@
+#pragma once
+
+#include "PublishingBackend.h"
+
+#include "model/ModelTypes.h"
+#include "platform/TQError.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <variant>
+
+namespace tq {
+
+class BookmarkStore;
+class FileChooser;
+
+// Fills and writes the files of publishing targets and lets the user choose
+// where they go. Every publishing path of the application goes through here:
+// the publisher panel's runs and new destinations, a target row's publish
+// button, destination chooser and template menu, and the menu command.
+//
+// Results are message lines appended to a text the caller passes in, and log
+// lines; nothing here shows anything. All of it runs on the main thread.
+class Publisher
+{
+public:
+    // The outcome of publishing one target: the message text with the
+    // target's lines appended, and whether its file was written.
+    struct Outcome
+    {
+        QString messages;
+        bool written = false;
+    };
+
+    // The application's publisher: the standard bookmark store and backend.
+    static Publisher &standard();
+    Publisher(BookmarkStore &store, PublishingBackend backend);
+
+    BookmarkStore &store() const { return m_store; }
+
+    // Fills the target's template in the target's language and writes the
+    // file at its destination; appends the target's lines to `messages`.
+    // Writes at most one file, atomically, and only to a destination the
+    // user chose on this machine.
+    Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages) const;
+
+    // Publishes one target: "\nThere are no targets for publication." when
+    // the document has none, then a line break and the target's lines. When
+    // the file was written, the head releases count as published.
+    Outcome publish(Changelog &changelog, PublishTarget &target, const QString &messages) const;
+
+    // Asks for a destination folder for a template and keeps a bookmark of
+    // it. Cancelling and a folder that cannot be bookmarked both give
+    // TQError::BookmarkingFailed.
+    std::variant<QUrl, TQError> chooseDestination(Changelog &changelog, const Template &templ, FileChooser &chooser,
+                                                  const QString &startFolder = QString()) const;
+
+    // Re-points a target at another template: asks for a folder, names the
+    // file after the changelog title with the template's extension, publishes
+    // the target there and returns its lines (or why no folder was chosen).
+    QString repoint(Changelog &changelog, PublishTarget &target, const Template &templ, FileChooser &chooser) const;
+
+    // A target row's destination chooser: asks for a file, points the target
+    // at it and publishes it, keeping a bookmark of the file. Returns the new
+    // message text, or none when the user cancelled (nothing changed then).
+    std::optional<QString> chooseTargetDestination(Changelog &changelog, PublishTarget &target,
+                                                   FileChooser &chooser, const QString &messages) const;
+
+    // The publisher panel's new destination: asks for a file, adds a target
+    // for the template that writes it and publishes it at once, keeping a
+    // bookmark of the file. Returns the new message text, or none when the
+    // user cancelled (nothing changed then).
+    std::optional<QString> addDestination(Changelog &changelog, const TemplatePtr &templ, FileChooser &chooser,
+                                          const QString &messages) const;
+
+    // Clears the unpublished flag of every head release; true when a flag
+    // changed.
+    static bool markHeadReleasesPublished(Changelog &changelog);
+
+    // A file name made from a title: blanks become "_", the text is lower
+    // case, and nothing in it can leave the folder it is put in (no path
+    // separators, no "..", no control characters). Never empty.
+    static QString fileBaseName(const QString &title);
+    // The kind as it stands in a target's first line: padded with blanks or
+    // cut to 16 characters.
+    static QString paddedKind(const QString &kind);
+
+private:
+    void savePanelBookmark(const QString &path, QString &messages) const;
+
+    BookmarkStore &m_store;
+    PublishingBackend m_backend;
+};
+
+} // namespace tq

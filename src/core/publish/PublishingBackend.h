@@ -1,0 +1,44 @@
+#pragma once
+
+#include "richtext/AttributedString.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tq {
+
+class Changelog;
+
+// The outcome of filling a text template: the filled text, or the reason the
+// template could not be filled.
+struct FilledText
+{
+    QString text;
+    std::optional<QString> error;
+};
+
+// The work publishing hands to other parts of the system: filling templates
+// and writing rich-text packages. The standard backend uses the template
+// engine and the rich-text codec; tests put their own in.
+struct PublishingBackend
+{
+    // Fills a text template for a language with at most `limit` releases.
+    std::function<FilledText(const QString &templateText, const QString &language, const Changelog &changelog,
+                             int limit)>
+        fillText;
+    // Fills a rich-text template for a language with at most `limit` releases.
+    std::function<AttributedString(const AttributedString &templateText, const QString &language,
+                                   const Changelog &changelog, int limit)>
+        fillRichText;
+    // Writes an RTFD package at `path` atomically: either the whole new
+    // package is in place afterwards, or what was there before is untouched.
+    // False with the reason in `error` on failure.
+    std::function<bool(const AttributedString &text, const QString &path, QString *error)> writeRtfdPackage;
+
+    // The template engine and the rich-text codec.
+    static PublishingBackend standard();
+};
+
+} // namespace tq
