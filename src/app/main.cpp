@@ -1,8 +1,11 @@
-#include "shell/MainWindow.h"
+#include "shell/ModelDocument.h"
+#include "shell/TallyquillApp.h"
+#include "shell/UserDialogs.h"
 
 #include "platform/AppIdentity.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -11,8 +14,11 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(tq::AppIdentity::name());
     QApplication::setApplicationVersion(tq::AppIdentity::versionText());
     QApplication::setDesktopFileName(tq::AppIdentity::identifier());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
 
-    tq::MainWindow window;
-    window.show();
+    tq::TallyquillApp tallyquill(std::make_unique<tq::ModelDocumentFactory>(), std::make_unique<tq::WidgetDialogs>());
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    tallyquill.start(arguments);
     return app.exec();
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "DocumentWindow.h"
+#include "SettingsWindow.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace tq {
+
+class DocumentFactory;
+class MenuCommands;
+class RecentFiles;
+class RecoveryStore;
+class ShellDocument;
+class UserDialogs;
+struct SharedState;
+
+// The document machinery: one window per document; New, Open, Save, Save As,
+// Revert, Close and Quit; the recent-files list; autosaving edited documents
+// to recovery copies and offering them again after a crash; the settings
+// window. The focused document window is the one menu commands act on.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+public:
+    // Seconds between the last edit and the autosave of a recovery copy.
+    static constexpr double autosaveDelay = 5.0;
+
+    DocumentController(DocumentFactory &factory, UserDialogs &dialogs, SharedState &shared,
+                       const QString &recoveryRoot = QString(), QObject *parent = nullptr);
+    ~DocumentController() override;
+
+    DocumentFactory &factory() const { return m_factory; }
+    UserDialogs &dialogs() const { return m_dialogs; }
+    SharedState &shared() const { return m_shared; }
+    RecentFiles &recentFiles() const { return *m_recentFiles; }
+    MenuCommands &menuCommands() const { return *m_menus; }
+    RecoveryStore &recoveryStore() const { return *m_recovery; }
+
+    // Makes the document the first New command opens (at launch; it runs the
+    // build-number check, so that window may show the release notes).
+    void prepareNewDocument();
+
+    DocumentWindow *newDocument();
+    // Asks for a file and opens it.
+    DocumentWindow *openDocument();
+    // Opens a file, or raises its window when it is open already. A file that
+    // cannot be read shows the reading error and opens nothing.
+    DocumentWindow *openFile(const QString &path);
+    bool save(DocumentWindow *window);
+    bool saveAs(DocumentWindow *window);
+    bool revert(DocumentWindow *window);
+    // Asks about unsaved edits; false when the user cancels.
+    bool canClose(DocumentWindow *window);
+    // Closes every window (asking about unsaved edits) and then quits; false
+    // when the user cancelled.
+    bool quit();
+
+    // Offers the recovery copies left by a session that ended unexpectedly.
+    void offerRecovery();
+
+    void showSettings();
+    SettingsWindow *settingsWindow() const { return m_settings; }
+
+    QList<DocumentWindow *> windows() const;
+    bool isFirstWindow(const DocumentWindow *window) const;
+    DocumentWindow *focusedWindow() const { return m_focused; }
+    void setFocusedWindow(DocumentWindow *window);
+
+    // Called by a window that is closing for good.
+    void windowClosing(DocumentWindow *window);
+
+signals:
+    void focusedWindowChanged(tq::DocumentWindow *window);
+    // A window's edited state, file or panel changed.
+    void windowStateChanged();
+    void windowOpened(tq::DocumentWindow *window);
+
+private:
+    DocumentWindow *openWindow(std::unique_ptr<ShellDocument> document, const QString &path);
+    bool writeTo(DocumentWindow *window, const QString &path);
+    void scheduleAutosave(DocumentWindow *window);
+    void autosave(DocumentWindow *window);
+    QString nextUntitledName();
+    void trackFocus();
+
+    DocumentFactory &m_factory;
+    UserDialogs &m_dialogs;
+    SharedState &m_shared;
+    std::unique_ptr<RecentFiles> m_recentFiles;
+    std::unique_ptr<RecoveryStore> m_recovery;
+    std::unique_ptr<MenuCommands> m_menus;
+    std::unique_ptr<ShellDocument> m_prepared;
+    QList<QPointer<DocumentWindow>> m_windows;
+    QPointer<DocumentWindow> m_focused;
+    QPointer<SettingsWindow> m_settings;
+    QHash<DocumentWindow *, QString> m_recoveryIds;
+    int m_untitledCount = 0;
+    bool m_quitting = false;
+};
+
+} // namespace tq

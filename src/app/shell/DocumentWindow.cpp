@@ -1,0 +1,239 @@
+#include "DocumentWindow.h"
+
+#include "DocumentController.h"
+#include "ErrorHandling.h"
+#include "MenuCommands.h"
+#include "PanelFactory.h"
+#include "ReleaseNotes.h"
+#include "ReleaseNotesView.h"
+#include "ShellDocument.h"
+#include "UserDialogs.h"
+
+#include "platform/AppIdentity.h"
+#include "platform/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
+
+namespace tq {
+
+namespace {
+const QString kFrameKey = QStringLiteral("Main Window");
+}
+
+DocumentWindow::DocumentWindow(DocumentController &controller, std::unique_ptr<ShellDocument> document,
+                               const QString &filePath, const QString &untitledName, QWidget *parent)
+    : QMainWindow(parent),
+      m_controller(controller),
+      m_document(std::move(document)),
+      m_filePath(filePath),
+      m_untitledName(untitledName)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("documentWindow"));
+    setMinimumSize(1280, 700);
+    setMaximumSize(8000, 4000);
+    resize(1280, 760);
+
+    m_toolBar = new QToolBar(tr("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(22, 22));
+    m_toolBar->setMinimumHeight(48);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+
+    m_errorHandling = new ErrorHandling(this);
+    m_alertHandling = new AlertHandling(this);
+    connect(m_errorHandling, &ErrorHandling::currentAlertChanged, this, [this]() {
+        QTimer::singleShot(0, this, &DocumentWindow::presentError);
+    });
+    connect(m_alertHandling, &AlertHandling::currentAlertChanged, this, [this]() {
+        QTimer::singleShot(0, this, &DocumentWindow::presentAlert);
+    });
+
+    controller.menuCommands().populate(menuBar(), this);
+
+    connectDocument();
+    updateTitle();
+    refresh();
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    // Panels may refer to the document: remove them before it goes.
+    m_panel = nullptr;
+    qDeleteAll(m_stack->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_toolBar;
+    m_toolBar = nullptr;
+}
+
+void DocumentWindow::connectDocument()
+{
+    connect(m_document.get(), &ShellDocument::edited, this, [this]() {
+        setEdited(true);
+        emit contentEdited();
+    });
+    connect(m_document.get(), &ShellDocument::viewChanged, this, &DocumentWindow::refresh);
+}
+
+void DocumentWindow::replaceDocument(std::unique_ptr<ShellDocument> document)
+{
+    if (m_releaseNotes)
+        m_releaseNotes->reject();
+    delete m_panel;
+    m_panel = nullptr;
+    m_hasPanel = false;
+    m_document = std::move(document);
+    connectDocument();
+    m_document->setDocumentUrl(m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath));
+    refresh();
+}
+
+void DocumentWindow::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    updateTitle();
+}
+
+QString DocumentWindow::displayName() const
+{
+    return m_filePath.isEmpty() ? m_untitledName : QFileInfo(m_filePath).fileName();
+}
+
+void DocumentWindow::setEdited(bool edited)
+{
+    if (edited == m_edited)
+        return;
+    m_edited = edited;
+    setWindowModified(edited);
+    emit editedChanged(edited);
+}
+
+void DocumentWindow::updateTitle()
+{
+    setWindowTitle(displayName() + QStringLiteral("[*] — ") + AppIdentity::name());
+    setWindowFilePath(m_filePath);
+    setWindowModified(m_edited);
+}
+
+PanelContext DocumentWindow::panelContext() const
+{
+    PanelContext context;
+    context.window = const_cast<DocumentWindow *>(this);
+    context.document = m_document.get();
+    context.changelog = m_document->changelog();
+    context.shared = &m_controller.shared();
+    context.toolBar = m_toolBar;
+    return context;
+}
+
+void DocumentWindow::switchPanel(Panel panel, PanelMemory memory)
+{
+    m_document->setCurrentPanel(panel);
+    if (memory == PanelMemory::Remember)
+        UserDefaults::standard().setLastUsedPanel(int(panel));
+    m_document->sendViewChange();
+}
+
+void DocumentWindow::refresh()
+{
+    const Panel wanted = m_document->currentPanel();
+    if (!m_hasPanel || wanted != m_shownPanel)
+        showPanel(wanted);
+    if (m_document->showAppChangelog() && !m_releaseNotes)
+        openReleaseNotes();
+}
+
+void DocumentWindow::showPanel(Panel panel)
+{
+    if (m_panel) {
+        m_stack->removeWidget(m_panel);
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    // The toolbar belongs to the panel shown: drop what the old panel added.
+    const QList<QAction *> actions = m_toolBar->actions();
+    m_toolBar->clear();
+    for (QAction *action : actions) {
+        if (action->parent() == m_toolBar)
+            action->deleteLater();
+    }
+    m_shownPanel = panel;
+    m_hasPanel = true;
+    m_panel = PanelFactory::create(panel, panelContext());
+    m_stack->addWidget(m_panel);
+    m_stack->setCurrentWidget(m_panel);
+}
+
+void DocumentWindow::openReleaseNotes()
+{
+    m_releaseNotes = new ReleaseNotesView(m_document.get(), ReleaseNotes::defaultPath(), this);
+    m_releaseNotes->setAttribute(Qt::WA_DeleteOnClose);
+    m_releaseNotes->open();
+}
+
+void DocumentWindow::presentError()
+{
+    const std::optional<ErrorAlert> alert = m_errorHandling->currentAlert();
+    if (!alert)
+        return;
+    m_controller.dialogs().showMessage(this, tr("Error"), alert->message);
+    if (alert->dismissAction)
+        alert->dismissAction();
+    if (m_errorHandling->currentAlert() && m_errorHandling->currentAlert()->id == alert->id)
+        m_errorHandling->setCurrentAlert(std::nullopt);
+}
+
+void DocumentWindow::presentAlert()
+{
+    const std::optional<SaveAlert> alert = m_alertHandling->currentAlert();
+    if (!alert)
+        return;
+    m_controller.dialogs().showMessage(this, tr("Alert"), alert->message);
+    if (alert->dismissAction)
+        alert->dismissAction();
+    if (m_alertHandling->currentAlert() && m_alertHandling->currentAlert()->id == alert->id)
+        m_alertHandling->setCurrentAlert(std::nullopt);
+}
+
+void DocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_controller.canClose(this)) {
+        event->ignore();
+        return;
+    }
+    if (m_controller.isFirstWindow(this))
+        UserDefaults::standard().setValue(kFrameKey, saveGeometry());
+    event->accept();
+    m_controller.windowClosing(this);
+}
+
+void DocumentWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first window keeps its frame under "Main Window".
+    if (!event->spontaneous() && m_controller.isFirstWindow(this) && !property("frameRestored").toBool()) {
+        setProperty("frameRestored", true);
+        const QByteArray frame = UserDefaults::standard().value(kFrameKey).toByteArray();
+        if (!frame.isEmpty())
+            restoreGeometry(frame);
+    }
+    m_document->setDocumentUrl(m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath));
+}
+
+void DocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_controller.setFocusedWindow(this);
+}
+
+} // namespace tq

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "PanelContext.h"
+#include "ReleaseNotesView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QStackedWidget;
+class QToolBar;
+
+namespace tq {
+
+class AlertHandling;
+class DocumentController;
+class ErrorHandling;
+class ShellDocument;
+
+// The window of one open document. It shows one panel at a time (the
+// document's current panel, built by PanelFactory), the release-notes sheet
+// while the document asks for it, the file name and an edited marker in its
+// title, and carries the document's error and alert presenters.
+//
+// Panels reach the focused document through their PanelContext, or through
+// DocumentController::focusedWindow() for application-wide code.
+class DocumentWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    DocumentWindow(DocumentController &controller, std::unique_ptr<ShellDocument> document,
+                   const QString &filePath, const QString &untitledName, QWidget *parent = nullptr);
+    ~DocumentWindow() override;
+
+    ShellDocument *document() const { return m_document.get(); }
+    // Replaces the document (Revert); the window shows the new one.
+    void replaceDocument(std::unique_ptr<ShellDocument> document);
+
+    // The file the document was read from or saved to; empty when never saved.
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path);
+    // The name in the title: the file's name, or "Untitled".
+    QString displayName() const;
+
+    bool isEdited() const { return m_edited; }
+    void setEdited(bool edited);
+
+    // Shows a panel; see PanelMemory for what is remembered.
+    void switchPanel(Panel panel, PanelMemory memory);
+    Panel shownPanel() const { return m_shownPanel; }
+    QWidget *panelWidget() const { return m_panel; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    PanelContext panelContext() const;
+
+    ReleaseNotesView *releaseNotesView() const { return m_releaseNotes; }
+    ErrorHandling *errorHandling() const { return m_errorHandling; }
+    AlertHandling *alertHandling() const { return m_alertHandling; }
+
+    // Refreshes from the document now: panel and release-notes sheet.
+    void refresh();
+
+signals:
+    void editedChanged(bool edited);
+    // Archived content changed (used for autosaving).
+    void contentEdited();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void connectDocument();
+    void updateTitle();
+    void showPanel(Panel panel);
+    void openReleaseNotes();
+    void presentError();
+    void presentAlert();
+
+    DocumentController &m_controller;
+    std::unique_ptr<ShellDocument> m_document;
+    QString m_filePath;
+    QString m_untitledName;
+    bool m_edited = false;
+    QToolBar *m_toolBar = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_panel = nullptr;
+    Panel m_shownPanel = Panel::Welcome;
+    bool m_hasPanel = false;
+    QPointer<ReleaseNotesView> m_releaseNotes;
+    ErrorHandling *m_errorHandling = nullptr;
+    AlertHandling *m_alertHandling = nullptr;
+};
+
+} // namespace tq

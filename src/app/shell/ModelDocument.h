@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ShellDocument.h"
+
+#include "model/TallyquillDocument.h"
+
+namespace tq {
+
+// A document of the document model, as the shell sees it: the changelog's
+// contentChanged() is an edit, its viewStateChanged() a view change.
+class ModelDocument : public ShellDocument
+{
+    Q_OBJECT
+public:
+    explicit ModelDocument(TallyquillDocument document, QObject *parent = nullptr);
+
+    std::shared_ptr<Changelog> changelog() const override;
+    Panel currentPanel() const override;
+    void setCurrentPanel(Panel panel) override;
+    bool showAppChangelog() const override;
+    void setShowAppChangelog(bool show) override;
+    void setDocumentUrl(const QUrl &url) override;
+    void requestAddRelease() override;
+    bool ownsRelease(const std::shared_ptr<Release> &release) const override;
+    void appendChange(const std::shared_ptr<Release> &release, int typeRawValue) override;
+    QByteArray write(QString *error) const override;
+    void sendEdit() override;
+    void sendViewChange() override;
+
+private:
+    TallyquillDocument m_document;
+};
+
+// Makes ModelDocuments: TallyquillDocument's new-document defaults and reader.
+class ModelDocumentFactory : public DocumentFactory
+{
+public:
+    std::unique_ptr<ShellDocument> createNew() override;
+    std::unique_ptr<ShellDocument> read(const QByteArray &data, QString *error) override;
+};
+
+} // namespace tq

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/Panel.h"
+
+#include <memory>
+
+class QToolBar;
+
+namespace tq {
+
+class Changelog;
+class DocumentWindow;
+class ShellDocument;
+struct SharedState;
+
+// What a panel is built with: its document window, the window's document and
+// model root, the application's shared state and the window's toolbar.
+//
+// The toolbar is emptied before a panel is built, so a panel adds its title
+// and buttons to it freely; they go away with the panel.
+struct PanelContext
+{
+    DocumentWindow *window = nullptr;
+    ShellDocument *document = nullptr;
+    std::shared_ptr<Changelog> changelog;
+    SharedState *shared = nullptr;
+    QToolBar *toolBar = nullptr;
+};
+
+// How a panel switch is remembered: the toolbar buttons of the panels and the
+// welcome page's buttons store the panel in "lastUsedPanel", every other
+// switch (menu commands, editors opening and closing) does not.
+enum class PanelMemory { Remember, Forget };
+
+} // namespace tq

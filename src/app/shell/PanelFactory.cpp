@@ -1,0 +1,64 @@
+#include "PanelFactory.h"
+
+#include "PlaceholderPanel.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace tq {
+
+namespace {
+QHash<int, PanelFactory::Builder> &builders()
+{
+    static QHash<int, PanelFactory::Builder> registry;
+    return registry;
+}
+} // namespace
+
+void PanelFactory::registerPanel(Panel panel, Builder builder)
+{
+    builders().insert(int(panel), std::move(builder));
+}
+
+void PanelFactory::unregisterPanel(Panel panel)
+{
+    builders().remove(int(panel));
+}
+
+bool PanelFactory::hasPanel(Panel panel)
+{
+    return builders().contains(int(panel));
+}
+
+QWidget *PanelFactory::create(Panel panel, const PanelContext &context)
+{
+    const auto it = builders().constFind(int(panel));
+    if (it != builders().constEnd() && *it) {
+        if (QWidget *widget = (*it)(context))
+            return widget;
+    }
+    return new PlaceholderPanel(panel, context);
+}
+
+QString PanelFactory::title(Panel panel)
+{
+    switch (panel) {
+    case Panel::Welcome:
+        return QCoreApplication::translate("tq::PanelFactory", "Welcome");
+    case Panel::Changes:
+        return QCoreApplication::translate("tq::PanelFactory", "Releases");
+    case Panel::Templates:
+        return QCoreApplication::translate("tq::PanelFactory", "Templates");
+    case Panel::Config:
+        return QCoreApplication::translate("tq::PanelFactory", "Configuration");
+    case Panel::Publish:
+        return QCoreApplication::translate("tq::PanelFactory", "Publisher");
+    case Panel::RtfTemplate:
+        return QCoreApplication::translate("tq::PanelFactory", "Rich Text Template");
+    case Panel::CommitSelector:
+        return QCoreApplication::translate("tq::PanelFactory", "Commits");
+    }
+    return {};
+}
+
+} // namespace tq

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PanelContext.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tq {
+
+// The panels a document window can show, one builder per Panel.
+//
+// A subsystem provides its panel by registering a builder at start-up:
+//
+//     // releases/ReleasesExtension.h
+//     namespace tq { void registerReleasesExtension(); }
+//
+//     // releases/ReleasesExtension.cpp
+//     void tq::registerReleasesExtension()
+//     {
+//         PanelFactory::registerPanel(Panel::Changes, [](const PanelContext &context) -> QWidget * {
+//             return new ChangesManagerView(context);
+//         });
+//     }
+//
+//     # releases/CMakeLists.txt
+//     tq_add_shell_extension(tq::registerReleasesExtension releases/ReleasesExtension.h)
+//
+// tq_add_shell_extension makes the application call the function once before
+// the first window opens (registerShellExtensions()); nothing in the shell
+// needs to change. Panels without a builder show a placeholder.
+//
+// The window builds a new panel each time it switches to it (so the panel's
+// transient state starts afresh) and deletes the old one. A panel reaches the
+// document through the context (context.document / context.changelog) and
+// switches panels with DocumentWindow::switchPanel. A panel widget that has a
+// sidebar may offer a slot `void toggleSidebar()`; the View menu's "Toggle
+// Sidebar" calls it.
+class PanelFactory
+{
+public:
+    using Builder = std::function<QWidget *(const PanelContext &)>;
+
+    // Replaces any builder registered before for `panel`.
+    static void registerPanel(Panel panel, Builder builder);
+    static void unregisterPanel(Panel panel);
+    static bool hasPanel(Panel panel);
+
+    // A new panel widget (without parent); a placeholder when none is registered.
+    static QWidget *create(Panel panel, const PanelContext &context);
+
+    // The panel's name as shown in placeholders and titles.
+    static QString title(Panel panel);
+};
+
+// Calls every function registered with tq_add_shell_extension (generated).
+void registerShellExtensions();
+
+} // namespace tq

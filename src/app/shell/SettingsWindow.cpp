@@ -1,0 +1,106 @@
+#include "SettingsWindow.h"
+
+#include "Fonts.h"
+#include "ShellDocument.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QList>
+#include <QPair>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tq {
+
+namespace {
+QList<QPair<QString, SettingsPages::Builder>> &pages()
+{
+    static QList<QPair<QString, SettingsPages::Builder>> registry;
+    return registry;
+}
+
+QWidget *placeholder(const QString &title)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto *label = new QLabel(title, page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(Fonts::font(Fonts::kTitle, 24));
+    auto *note = new QLabel(QCoreApplication::translate("tq::SettingsWindow", "These settings are not available yet."),
+                            page);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addWidget(note);
+    layout->addStretch();
+    return page;
+}
+} // namespace
+
+void SettingsPages::registerPage(const QString &key, Builder builder)
+{
+    for (auto &entry : pages()) {
+        if (entry.first == key) {
+            entry.second = std::move(builder);
+            return;
+        }
+    }
+    pages().append({key, std::move(builder)});
+}
+
+void SettingsPages::unregisterPage(const QString &key)
+{
+    pages().removeIf([&key](const auto &entry) { return entry.first == key; });
+}
+
+SettingsWindow::SettingsWindow(std::unique_ptr<ShellDocument> document, SharedState &shared, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_document(std::move(document))
+{
+    setObjectName(QStringLiteral("settingsWindow"));
+    setWindowTitle(tr("Settings"));
+    setMinimumSize(400, 300);
+    setMaximumSize(1000, 800);
+    resize(520, 380);
+
+    auto *layout = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    layout->addWidget(m_tabs);
+
+    SettingsContext context;
+    context.document = m_document.get();
+    context.changelog = m_document ? m_document->changelog() : nullptr;
+    context.shared = &shared;
+
+    const auto build = [&context](const QString &key) -> QWidget * {
+        for (const auto &entry : std::as_const(pages())) {
+            if (entry.first == key && entry.second)
+                return entry.second(context);
+        }
+        return nullptr;
+    };
+    QWidget *general = build(QStringLiteral("general"));
+    m_tabs->addTab(general ? general : placeholder(tr("General")), tr("General"));
+    QWidget *types = build(QStringLiteral("types"));
+    m_tabs->addTab(types ? types : placeholder(tr("Types")), tr("Types"));
+    for (const auto &entry : std::as_const(pages())) {
+        if (entry.first == QLatin1String("general") || entry.first == QLatin1String("types") || !entry.second)
+            continue;
+        if (QWidget *page = entry.second(context))
+            m_tabs->addTab(page, page->windowTitle());
+    }
+
+    auto *close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    // Pages may refer to the document: remove them before it goes.
+    delete m_tabs;
+    m_tabs = nullptr;
+}
+
+} // namespace tq

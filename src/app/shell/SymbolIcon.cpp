@@ -1,0 +1,85 @@
+#include "SymbolIcon.h"
+
+#include <QFile>
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace tq::SymbolIcon {
+
+namespace {
+
+QByteArray svgData(const QString &name, const QColor &color)
+{
+    QFile file(QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    data.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    return data;
+}
+
+// Renders the symbol crisply at every size an icon is asked for.
+class SymbolEngine : public QIconEngine
+{
+public:
+    SymbolEngine(QByteArray normal, QByteArray disabled)
+        : m_normal(std::move(normal)), m_disabled(std::move(disabled))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QSvgRenderer renderer(mode == QIcon::Disabled ? m_disabled : m_normal);
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+
+    QIconEngine *clone() const override { return new SymbolEngine(m_normal, m_disabled); }
+
+private:
+    QByteArray m_normal;
+    QByteArray m_disabled;
+};
+
+} // namespace
+
+bool exists(const QString &name)
+{
+    return QFile::exists(QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"));
+}
+
+QIcon icon(const QString &name, const QColor &color)
+{
+    QByteArray normal = svgData(name, color);
+    if (normal.isEmpty())
+        return {};
+    QByteArray disabled = normal;
+    disabled.replace("<svg ", "<svg opacity=\"0.35\" ");
+    return QIcon(new SymbolEngine(normal, disabled));
+}
+
+QPixmap pixmap(const QString &name, const QColor &color, const QSize &size, qreal devicePixelRatio)
+{
+    QPixmap result(size * devicePixelRatio);
+    result.fill(Qt::transparent);
+    QSvgRenderer renderer(svgData(name, color));
+    if (renderer.isValid()) {
+        QPainter painter(&result);
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&painter);
+    }
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+} // namespace tq::SymbolIcon

@@ -1,0 +1,38 @@
+#include "ToolBarTitle.h"
+
+#include "Appearance.h"
+#include "ColorRegistry.h"
+#include "Fonts.h"
+
+#include <QLabel>
+#include <QToolBar>
+
+namespace tq {
+
+void addToolBarSpacer(QToolBar *toolBar)
+{
+    auto *spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->addWidget(spacer);
+}
+
+QLabel *addToolBarTitle(QToolBar *toolBar, const QString &text, const QString &colorName)
+{
+    addToolBarSpacer(toolBar);
+    auto *title = new QLabel(text, toolBar);
+    title->setObjectName(QStringLiteral("toolBarTitle"));
+    title->setFont(Fonts::font(Fonts::kTitle, 24));
+    title->setContentsMargins(8, 0, 8, 0);
+    const auto paint = [title, colorName]() {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, ColorRegistry::color(colorName));
+        title->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::instance(), &Appearance::schemeChanged, title, paint);
+    toolBar->addWidget(title);
+    addToolBarSpacer(toolBar);
+    return title;
+}
+
+} // namespace tq

@@ -1,0 +1,114 @@
+#include "UserDialogs.h"
+
+#include "platform/AppIdentity.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tq {
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("tq::UserDialogs", text);
+}
+} // namespace
+
+QString WidgetDialogs::documentFilter()
+{
+    return tr("Tallyquill documents (*.%1)").arg(AppIdentity::documentExtension()) + QStringLiteral(";;")
+           + tr("All files (*)");
+}
+
+QString WidgetDialogs::openFileName(QWidget *parent, const QString &folder)
+{
+    return QFileDialog::getOpenFileName(parent, tr("Open Document"), folder, documentFilter());
+}
+
+QString WidgetDialogs::saveFileName(QWidget *parent, const QString &suggestedPath)
+{
+    QFileDialog dialog(parent, tr("Save Document"), suggestedPath, documentFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(AppIdentity::documentExtension());
+    if (!suggestedPath.isEmpty())
+        dialog.selectFile(suggestedPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+UserDialogs::SaveAnswer WidgetDialogs::askToSave(QWidget *parent, const QString &documentName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(AppIdentity::name());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Do you want to save the changes you made to “%1”?").arg(documentName));
+    box.setInformativeText(tr("Your changes will be lost if you don’t save them."));
+    QPushButton *save = box.addButton(QMessageBox::Save);
+    QPushButton *discard = box.addButton(tr("Don’t Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveAnswer::Save;
+    if (box.clickedButton() == discard)
+        return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
+}
+
+bool WidgetDialogs::confirmRevert(QWidget *parent, const QString &documentName)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(AppIdentity::name());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Revert “%1” to the last saved version?").arg(documentName));
+    box.setInformativeText(tr("Your current changes will be lost."));
+    QPushButton *revert = box.addButton(tr("Revert"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == revert;
+}
+
+UserDialogs::RecoveryAnswer WidgetDialogs::askToRecover(const QStringList &documentNames)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(AppIdentity::name());
+    box.setText(tr("Tallyquill was not closed properly. Unsaved changes of these documents were kept:"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(box.text() + QStringLiteral("\n\n") + documentNames.join(QLatin1Char('\n')));
+    QPushButton *recover = box.addButton(tr("Recover"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    box.addButton(tr("Not Now"), QMessageBox::RejectRole);
+    box.setDefaultButton(recover);
+    box.exec();
+    if (box.clickedButton() == recover)
+        return RecoveryAnswer::Recover;
+    if (box.clickedButton() == discard)
+        return RecoveryAnswer::Discard;
+    return RecoveryAnswer::Later;
+}
+
+void WidgetDialogs::showMessage(QWidget *parent, const QString &title, const QString &text, const QString &detail)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(title);
+    // Plain text only: the detail may come from a file.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
+    box.addButton(tr("Ok"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool WidgetDialogs::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace tq

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace tq {
+
+// Every question and message box of the document machinery and the window
+// presenters, and the opening of web pages, in one place. The application
+// uses WidgetDialogs; tests install their own answers.
+class UserDialogs
+{
+public:
+    enum class SaveAnswer { Save, Discard, Cancel };
+    enum class RecoveryAnswer { Recover, Discard, Later };
+
+    virtual ~UserDialogs() = default;
+
+    // Empty when the user cancels.
+    virtual QString openFileName(QWidget *parent, const QString &folder) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &suggestedPath) = 0;
+
+    // Closing or quitting with unsaved edits.
+    virtual SaveAnswer askToSave(QWidget *parent, const QString &documentName) = 0;
+    // Reverting throws the unsaved edits away; true to go on.
+    virtual bool confirmRevert(QWidget *parent, const QString &documentName) = 0;
+    // Documents left unsaved by a session that ended unexpectedly.
+    virtual RecoveryAnswer askToRecover(const QStringList &documentNames) = 0;
+
+    // A modal message with one "Ok" button (errors of reading and writing,
+    // the windows' "Error" and "Alert" presenters).
+    virtual void showMessage(QWidget *parent, const QString &title, const QString &text,
+                             const QString &detail = QString()) = 0;
+
+    // Opens a web page or a local file in the desktop's default application.
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The real dialogs: QFileDialog, QMessageBox and QDesktopServices.
+class WidgetDialogs : public UserDialogs
+{
+public:
+    QString openFileName(QWidget *parent, const QString &folder) override;
+    QString saveFileName(QWidget *parent, const QString &suggestedPath) override;
+    SaveAnswer askToSave(QWidget *parent, const QString &documentName) override;
+    bool confirmRevert(QWidget *parent, const QString &documentName) override;
+    RecoveryAnswer askToRecover(const QStringList &documentNames) override;
+    void showMessage(QWidget *parent, const QString &title, const QString &text, const QString &detail) override;
+    bool openUrl(const QUrl &url) override;
+
+    // The file-dialog filter of documents.
+    static QString documentFilter();
+};
+
+} // namespace tq
