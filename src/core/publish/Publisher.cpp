@@ -226,7 +226,7 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
             return {m, false};
         }
-        const FilledText filled = m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit);
+        const FilledText filled = m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit, kind);
         if (filled.error) {
             log.error(QStringLiteral("🛑 Template could not be filled: ") + *filled.error);
             m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")

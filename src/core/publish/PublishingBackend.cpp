@@ -1,18 +1,50 @@
 #include "PublishingBackend.h"
 
+#include "mustache/MustacheTemplate.h"
+#include "render/TemplateBuilder.h"
 #include "richtext/RtfdPackage.h"
 
-#include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace tq {
+
+namespace {
+
+// The text the template engine gives in place of a filled text it could not
+// make: "🐞 <description>,\nline: <n>,\nkind: <kind>", or its last resort.
+bool isFillFailure(const QString &filled)
+{
+    static const QRegularExpression failure(
+        QStringLiteral("\\A🐞 .*,\\nline: \\d+,\\nkind: (templateNotFound|parseError|renderError)\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return filled == QLatin1String("Error can't render template") || failure.match(filled).hasMatch();
+}
+
+FilledText fillWithEngine(const QString &templateText, const QString &language, const Changelog &changelog, int limit,
+                    const QString &kind)
+{
+    // A template that does not compile is known before anything is filled.
+    MustacheError error;
+    const auto contentType = TemplateBuilder::fillsAsPlainText(kind) ? MustacheTemplate::ContentType::Text
+                                                                     : MustacheTemplate::ContentType::Html;
+    if (!MustacheTemplate::compile(templateText, &error, contentType)) {
+        return {QString(), QStringLiteral("🐞 ") + error.description() + QStringLiteral(",\nline: ")
+                               + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName()};
+    }
+    QString filled = TemplateBuilder::fillTemplate(templateText, language, changelog, limit, kind);
+    if (isFillFailure(filled))
+        return {QString(), filled};
+    return {filled, std::nullopt};
+}
+
+} // namespace
 
 PublishingBackend PublishingBackend::standard()
 {
     PublishingBackend backend;
-    backend.fillText = [](const QString &, const QString &, const Changelog &, int) {
-        return FilledText{QString(), QCoreApplication::translate("Publisher", "The template engine is not available.")};
-    };
-    backend.fillRichText = [](const AttributedString &text, const QString &, const Changelog &, int) { return text; };
+    backend.fillText = fillWithEngine;
+    backend.fillRichText = [](const AttributedString &text, const QString &language, const Changelog &changelog,
+                              int limit) { return TemplateBuilder::fillTemplateRTFD(text, language, changelog, limit); };
     backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
         return RtfdPackage::write(text, path, error);
     };

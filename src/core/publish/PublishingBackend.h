@@ -24,9 +24,10 @@ struct FilledText
 // engine and the rich-text codec; tests put their own in.
 struct PublishingBackend
 {
-    // Fills a text template for a language with at most `limit` releases.
+    // Fills a text template of a kind for a language with at most `limit`
+    // releases.
     std::function<FilledText(const QString &templateText, const QString &language, const Changelog &changelog,
-                             int limit)>
+                             int limit, const QString &kind)>
         fillText;
     // Fills a rich-text template for a language with at most `limit` releases.
     std::function<AttributedString(const AttributedString &templateText, const QString &language,
