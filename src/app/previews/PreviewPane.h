@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/DelayedTask.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tq {
+
+class Changelog;
+class Template;
+
+// Common ground of the preview panes: the document's changelog, the template
+// shown and one pending delayed regeneration.
+//
+// A pane restarts its delay when it comes on screen and on every change of
+// the changelog (edited content or view state such as the preview language);
+// when the delay passes it regenerates its template's preview and shows it.
+// The wait belongs to the pane: a pane that is gone never fills or touches
+// anything. Leaving the screen does not cancel a pending regeneration.
+class PreviewPane : public QWidget
+{
+    Q_OBJECT
+public:
+    PreviewPane(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, double delaySeconds,
+                QWidget *parent = nullptr);
+    ~PreviewPane() override;
+
+    const std::shared_ptr<Template> &previewTemplate() const { return m_template; }
+    const std::shared_ptr<Changelog> &changelog() const { return m_changelog; }
+    double delaySeconds() const { return m_delaySeconds; }
+    bool isRegenerationPending() const { return m_task.isPending(); }
+
+    // What a pane shows before its first regeneration: its own template's
+    // latest preview, or "Generate Content" when it has none yet.
+    static QString initialText(const Template &templ);
+
+signals:
+    // A regeneration has put a new result on screen.
+    void previewUpdated();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+    // The pane came on screen / the changelog changed. Implementations log
+    // their lines and call schedule().
+    virtual void onAppear() = 0;
+    virtual void onChangeSignal() = 0;
+
+    // Cancels the pending regeneration and starts `action` after the pane's
+    // delay.
+    void schedule(std::function<void()> action);
+
+private:
+    std::shared_ptr<Changelog> m_changelog;
+    std::shared_ptr<Template> m_template;
+    double m_delaySeconds;
+    DelayedTask m_task;
+};
+
+} // namespace tq

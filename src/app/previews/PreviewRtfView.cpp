@@ -1,0 +1,129 @@
+#include "PreviewRtfView.h"
+
+#include "model/Changelog.h"
+#include "model/Template.h"
+#include "platform/Logger.h"
+#include "platform/UserDefaults.h"
+#include "render/PreviewGenerator.h"
+#include "richtext/TextDocumentBridge.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace tq {
+
+namespace {
+const QString kUnfilledTemplatePreview = QStringLiteral("Custom Template");
+} // namespace
+
+PreviewRtfView::PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent)
+    : PreviewPane(std::move(changelog), std::move(templ), kDelay, parent), m_text(new QTextBrowser(this))
+{
+    m_text->setReadOnly(true);
+    m_text->setOpenLinks(false);
+    m_text->setOpenExternalLinks(false);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->document()->setDocumentMargin(2);
+    m_text->viewport()->installEventFilter(this);
+    setShowsIndicators(false);
+    applyBackground();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addSpacing(40);
+    layout->addWidget(m_text, 1);
+
+    // Before the first regeneration: this template's own latest result.
+    const AttributedString &own = previewTemplate()->previewContentRTFD();
+    if (own.text() == kUnfilledTemplatePreview && own.runs().size() <= 1 && own.attributesAt(0).isEmpty())
+        showText(AttributedString(tr("Generate Content")));
+    else
+        showText(own);
+}
+
+QString PreviewRtfView::previewPlainText() const { return m_text->toPlainText(); }
+
+void PreviewRtfView::setShowsIndicators(bool shows)
+{
+    m_showsIndicators = shows;
+    m_text->setVerticalScrollBarPolicy(shows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_text->setHorizontalScrollBarPolicy(shows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void PreviewRtfView::onAppear()
+{
+    Logger::previews().debug(QStringLiteral("PreviewView onAppear RTF"));
+    schedule([this] {
+        Logger::global().debug(QStringLiteral("PreviewView RTF onAppear task startet"));
+        regenerate();
+    });
+}
+
+void PreviewRtfView::onChangeSignal()
+{
+    applyBackground();
+    schedule([this] {
+        regenerate();
+        Logger::previews().debug(QStringLiteral("📶 Rich Text Preview, receive changelog objectWillChange 1 sec"));
+    });
+}
+
+void PreviewRtfView::regenerate()
+{
+    PreviewGenerator::updatePreviewContentRTFD(*changelog(), QStringLiteral("Rich Text"), *previewTemplate());
+    showText(previewTemplate()->previewContentRTFD());
+    emit previewUpdated();
+}
+
+void PreviewRtfView::showText(const AttributedString &text)
+{
+    const int scroll = m_text->verticalScrollBar()->value();
+    TextDocumentBridge::write(text, m_text->document());
+    m_text->document()->setDocumentMargin(2);
+    m_text->verticalScrollBar()->setValue(scroll);
+}
+
+void PreviewRtfView::applyBackground()
+{
+    // White paper with black text, or the window's own background with its
+    // text colour for text that sets none.
+    const bool white = UserDefaults::standard().templateEditorAndPreviewBackgroundWhite();
+    QPalette palette = this->palette();
+    if (white) {
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        m_text->viewport()->setAutoFillBackground(true);
+    } else {
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+        m_text->viewport()->setAutoFillBackground(false);
+    }
+    m_text->setPalette(palette);
+}
+
+void PreviewRtfView::changeEvent(QEvent *event)
+{
+    PreviewPane::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyBackground();
+}
+
+bool PreviewRtfView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressPosition = static_cast<QMouseEvent *>(event)->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint position = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if ((position - m_pressPosition).manhattanLength() < 4 && !m_text->textCursor().hasSelection())
+                setShowsIndicators(!m_showsIndicators);
+        }
+    }
+    return PreviewPane::eventFilter(watched, event);
+}
+
+} // namespace tq
