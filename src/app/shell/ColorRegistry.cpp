@@ -1,5 +1,7 @@
 #include "ColorRegistry.h"
 
+#include "AppResources.h"
+
 #include "Appearance.h"
 
 #include "platform/Logger.h"
@@ -22,6 +24,7 @@ const QHash<QString, ColorPair> &table()
 {
     static const QHash<QString, ColorPair> colors = [] {
         QHash<QString, ColorPair> result;
+        ensureAppResources();
         QFile file(QStringLiteral(":/colors/colors.json"));
         if (!file.open(QIODevice::ReadOnly)) {
             Logger::global().error(QStringLiteral("🛑 Could not read the colour table"));

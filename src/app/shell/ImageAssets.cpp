@@ -1,5 +1,7 @@
 #include "ImageAssets.h"
 
+#include "AppResources.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -8,6 +10,7 @@ namespace tq::ImageAssets {
 
 QString path(const QString &name)
 {
+    ensureAppResources();
     return QStringLiteral(":/images/") + name + QStringLiteral(".svg");
 }
 

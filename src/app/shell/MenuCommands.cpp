@@ -1,5 +1,7 @@
 #include "MenuCommands.h"
 
+#include "AppResources.h"
+
 #include "Appearance.h"
 #include "DocumentController.h"
 #include "DocumentWindow.h"
@@ -112,7 +114,7 @@ void MenuCommands::buildFileMenu()
     m_recentMenu = menu->addMenu(tr("Open Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("closeWindow"), tr("Close"), QKeySequence::Close), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("closeWindow"), tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered, this,
             []() {
                 if (QWidget *window = QApplication::activeWindow())
                     window->close();
@@ -474,6 +476,7 @@ void MenuCommands::showReleaseNotes()
 
 QUrl MenuCommands::helpUrl()
 {
+    ensureAppResources();
     // An installed guide next to the program, else a copy of the built-in one.
     const QString installed = QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("../share/tallyquill/help/index.html"));

@@ -1,6 +1,7 @@
 #include "PanelFactory.h"
 
 #include "PlaceholderPanel.h"
+#include "WelcomeView.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -37,6 +38,8 @@ QWidget *PanelFactory::create(Panel panel, const PanelContext &context)
         if (QWidget *widget = (*it)(context))
             return widget;
     }
+    if (panel == Panel::Welcome)
+        return new WelcomeView(context);
     return new PlaceholderPanel(panel, context);
 }
 

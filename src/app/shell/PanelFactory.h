@@ -30,7 +30,8 @@ namespace tq {
 //
 // tq_add_shell_extension makes the application call the function once before
 // the first window opens (registerShellExtensions()); nothing in the shell
-// needs to change. Panels without a builder show a placeholder.
+// needs to change. The welcome panel is the shell's own; other panels without
+// a builder show a placeholder.
 //
 // The window builds a new panel each time it switches to it (so the panel's
 // transient state starts afresh) and deletes the old one. A panel reaches the

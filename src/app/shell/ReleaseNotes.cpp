@@ -1,5 +1,7 @@
 #include "ReleaseNotes.h"
 
+#include "AppResources.h"
+
 #include "platform/Logger.h"
 #include "richtext/RtfdPackage.h"
 #include "richtext/TextDocumentBridge.h"
@@ -38,6 +40,7 @@ QString addressOf(const QString &path)
 
 QString ReleaseNotes::defaultPath()
 {
+    ensureAppResources();
     return QStringLiteral(":/releasenotes/changelog.rtfd");
 }
 

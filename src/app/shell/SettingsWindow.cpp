@@ -92,7 +92,7 @@ SettingsWindow::SettingsWindow(std::unique_ptr<ShellDocument> document, SharedSt
             m_tabs->addTab(page, page->windowTitle());
     }
 
-    auto *close = new QShortcut(QKeySequence::Close, this);
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 

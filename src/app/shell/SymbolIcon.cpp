@@ -1,5 +1,7 @@
 #include "SymbolIcon.h"
 
+#include "AppResources.h"
+
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
@@ -11,6 +13,7 @@ namespace {
 
 QByteArray svgData(const QString &name, const QColor &color)
 {
+    ensureAppResources();
     QFile file(QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -55,6 +58,7 @@ private:
 
 bool exists(const QString &name)
 {
+    ensureAppResources();
     return QFile::exists(QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"));
 }
 

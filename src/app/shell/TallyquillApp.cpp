@@ -1,5 +1,7 @@
 #include "TallyquillApp.h"
 
+#include "AppResources.h"
+
 #include "Appearance.h"
 #include "DocumentController.h"
 #include "DocumentWindow.h"
@@ -54,6 +56,7 @@ QStringList TallyquillApp::fileArguments(const QStringList &arguments)
 
 void TallyquillApp::start(const QStringList &arguments)
 {
+    ensureAppResources();
     static bool extensionsRegistered = false;
     if (!extensionsRegistered) {
         registerShellExtensions();

@@ -1,0 +1,148 @@
+#include "ShellFakes.h"
+
+#include "LogCapture.h"
+
+#include "shell/Appearance.h"
+#include "shell/ColorRegistry.h"
+#include "shell/DocumentController.h"
+#include "shell/Fonts.h"
+#include "shell/ImageAssets.h"
+#include "shell/TallyquillApp.h"
+#include "shell/WelcomeView.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tq::test {
+namespace {
+
+struct App {
+    App()
+    {
+        auto fakeFactory = std::make_unique<FakeFactory>();
+        auto fakeDialogs = std::make_unique<FakeDialogs>();
+        factory = fakeFactory.get();
+        dialogs = fakeDialogs.get();
+        app = std::make_unique<TallyquillApp>(std::move(fakeFactory), std::move(fakeDialogs), recovery.path());
+    }
+    QTemporaryDir recovery;
+    FakeFactory *factory;
+    FakeDialogs *dialogs;
+    std::unique_ptr<TallyquillApp> app;
+};
+
+TEST(AppStartTest, LaunchLinesAndTheTestingArgument)
+{
+    for (bool testing : {false, true}) {
+        UserDefaults::standard().clear();
+        App app;
+        LogCapture log;
+        app.app->start(testing ? QStringList{QStringLiteral("testing")} : QStringList{});
+        EXPECT_EQ(app.app->controller().windows().size(), 1);
+        EXPECT_EQ(log.texts(QStringLiteral("Global"), LogLevel::Debug).contains(QStringLiteral("✅ testing")), testing);
+        EXPECT_TRUE(log.contains(QStringLiteral("Viewc Cycle"), LogLevel::Info,
+                                 QStringLiteral("✅ applicationDidFinishLaunching")));
+    }
+}
+
+TEST(AppStartTest, FileArgumentsOpenDocuments)
+{
+    EXPECT_EQ(TallyquillApp::fileArguments({"testing", "-style", "a.tallyquill", "file:///tmp/b%20c.tallyquill", "--",
+                                            "-odd"}),
+              (QStringList{"a.tallyquill", "/tmp/b c.tallyquill", "-odd"}));
+    // Note: "-style" is an option; its value is Qt's and never reaches us.
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.tallyquill"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("doc:x");
+    file.close();
+    App app;
+    app.app->start({path});
+    ASSERT_EQ(app.app->controller().windows().size(), 1);
+    EXPECT_EQ(app.app->controller().windows().first()->filePath(), path);
+}
+
+TEST(AppStartTest, StoredThemeIsAppliedAtLaunch)
+{
+    const struct {
+        const char *stored;
+        Appearance::Theme theme;
+    } cases[] = {{nullptr, Appearance::Theme::Dark},
+                 {"darkAqua", Appearance::Theme::Dark},
+                 {"aqua", Appearance::Theme::Light},
+                 {"system", Appearance::Theme::System},
+                 {"purple", Appearance::Theme::System}};
+    for (const auto &c : cases) {
+        UserDefaults::standard().clear();
+        if (c.stored)
+            UserDefaults::standard().setAppTheme(QString::fromLatin1(c.stored));
+        Appearance::instance().applyStoredTheme();
+        EXPECT_EQ(Appearance::instance().theme(), c.theme) << (c.stored ? c.stored : "unset");
+    }
+    UserDefaults::standard().clear();
+}
+
+TEST(AppStartTest, EveryNamedColourHasALightAndADarkValue)
+{
+    const QStringList names = {"OV_Navy",  "OV_Pale",  "OV_Silver", "OV_Indigo",  "OV_Red",       "OV_Gold",
+                               "OV_Malachite", "OV_Mint", "OV_Taupe", "OV_Toolbar", "OV_White",  "OV_Black",
+                               "TQ_Label", "TQ_State", "KL_Red",    "KL_RedOrange", "KL_Green",  "KL_Orange",
+                               "KL_Brown", "Charocal", "Version-Backcolor", "locale-color"};
+    for (const QString &name : names) {
+        EXPECT_TRUE(ColorRegistry::contains(name)) << qPrintable(name);
+        EXPECT_TRUE(ColorRegistry::color(name, ColorScheme::Light).isValid()) << qPrintable(name);
+        EXPECT_TRUE(ColorRegistry::color(name, ColorScheme::Dark).isValid()) << qPrintable(name);
+    }
+    // Text colours stay readable on their scheme's window colour.
+    const auto contrast = [](const QColor &a, const QColor &b) {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char *text : {"TQ_Label", "OV_Indigo", "OV_Navy", "OV_Taupe", "locale-color"}) {
+        EXPECT_GE(contrast(ColorRegistry::color(text, ColorScheme::Light),
+                           Appearance::lightPalette().color(QPalette::Window)), 3.0)
+            << text;
+        EXPECT_GE(contrast(ColorRegistry::color(text, ColorScheme::Dark), Appearance::darkPalette().color(QPalette::Window)),
+                  3.0)
+            << text;
+    }
+    // The description editors show navy on pale and pale on navy.
+    for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark})
+        EXPECT_GE(contrast(ColorRegistry::color("OV_Navy", scheme), ColorRegistry::color("OV_Pale", scheme)), 3.0);
+}
+
+TEST(AppStartTest, NamedFontsAndImagesResolve)
+{
+    Fonts::install();
+    const struct {
+        QString name;
+        QStringList families;
+    } fonts[] = {{Fonts::kTitle, {"EB Garamond", "EB Garamond 12", "DejaVu Serif"}},
+                 {Fonts::kGlory, {"Cantarell", "DejaVu Sans"}},
+                 {Fonts::kHelvetica, {"Liberation Sans", "DejaVu Sans"}},
+                 {Fonts::kMenlo, {"Hack", "DejaVu Sans Mono"}}};
+    for (const auto &font : fonts) {
+        const QFontInfo info(Fonts::font(font.name, 16));
+        EXPECT_TRUE(font.families.contains(info.family())) << qPrintable(font.name) << " -> " << qPrintable(info.family());
+    }
+    EXPECT_TRUE(Fonts::font(Fonts::kTitle, 24).bold());
+    EXPECT_TRUE(Fonts::font(Fonts::kTitle, 24).italic());
+
+    QStringList images = {"logo", "commit", "Orrin-Vale"};
+    images += WelcomeView::pages();
+    for (const QString &image : images)
+        EXPECT_FALSE(ImageAssets::pixmap(image, QSize(64, 64)).isNull()) << qPrintable(image);
+}
+
+} // namespace
+} // namespace tq::test

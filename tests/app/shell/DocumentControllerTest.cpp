@@ -1,0 +1,219 @@
+#include "ShellFixture.h"
+
+#include "shell/DocumentWindow.h"
+#include "shell/RecentFiles.h"
+#include "shell/RecoveryStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tq::test {
+namespace {
+
+class DocumentControllerTest : public ShellFixture
+{
+protected:
+    QString writeFile(const QString &name, const QByteArray &data)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return path;
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(DocumentControllerTest, OpenShowsTheFileAndRaisesAnOpenOne)
+{
+    const QString path = writeFile(QStringLiteral("product.tallyquill"), "doc:product");
+    dialogs.openAnswer = path;
+    DocumentWindow *window = controller->openDocument();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(documentOf(window)->name, QStringLiteral("product"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("product.tallyquill[*] — Tallyquill"));
+    EXPECT_EQ(documentOf(window)->documentUrl, QUrl::fromLocalFile(path));
+    EXPECT_EQ(controller->recentFiles().files(), QStringList{path});
+    EXPECT_EQ(controller->openFile(path), window);
+    EXPECT_EQ(controller->windows().size(), 1);
+}
+
+TEST_F(DocumentControllerTest, BrokenOrMissingFilesShowTheErrorAndOpenNothing)
+{
+    const QString broken = writeFile(QStringLiteral("broken.tallyquill"), "garbage");
+    EXPECT_EQ(controller->openFile(broken), nullptr);
+    EXPECT_EQ(controller->openFile(files.filePath(QStringLiteral("gone.tallyquill"))), nullptr);
+    EXPECT_TRUE(controller->windows().isEmpty());
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Open Document | The document “broken.tallyquill” could not be opened. | The data isn’t in "
+                           "the correct format.",
+                           "Open Document | The document “gone.tallyquill” could not be opened. | The file does not "
+                           "exist."}));
+    EXPECT_TRUE(controller->recentFiles().files().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, SaveAsThenSaveWritesTheFileAndClearsTheEditedMark)
+{
+    DocumentWindow *window = controller->newDocument();
+    window->document()->sendEdit();
+    dialogs.saveAnswer = files.filePath(QStringLiteral("saved")); // no extension: one is added
+    ASSERT_TRUE(controller->save(window));
+    const QString path = files.filePath(QStringLiteral("saved.tallyquill"));
+    EXPECT_EQ(contents(path), QByteArray("doc:new1"));
+    EXPECT_FALSE(window->isEdited());
+    EXPECT_EQ(window->filePath(), path);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("saved.tallyquill[*] — Tallyquill"));
+    EXPECT_EQ(documentOf(window)->documentUrl, QUrl::fromLocalFile(path));
+
+    // Save goes to the same file without asking.
+    documentOf(window)->name = QStringLiteral("changed");
+    window->document()->sendEdit();
+    dialogs.saveAnswer.clear();
+    ASSERT_TRUE(controller->save(window));
+    EXPECT_EQ(contents(path), QByteArray("doc:changed"));
+    EXPECT_EQ(dialogs.suggestedPaths.size(), 1);
+}
+
+TEST_F(DocumentControllerTest, AFailedWriteKeepsTheFileAndTheEditedMark)
+{
+    const QString path = writeFile(QStringLiteral("keep.tallyquill"), "doc:keep");
+    DocumentWindow *window = controller->openFile(path);
+    documentOf(window)->failWrite = true;
+    window->document()->sendEdit();
+    EXPECT_FALSE(controller->save(window));
+    EXPECT_TRUE(window->isEdited());
+    EXPECT_EQ(contents(path), QByteArray("doc:keep"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().endsWith(QStringLiteral("disk full")));
+}
+
+TEST_F(DocumentControllerTest, RevertReadsTheSavedVersion)
+{
+    const QString path = writeFile(QStringLiteral("r.tallyquill"), "doc:saved");
+    DocumentWindow *window = controller->openFile(path);
+    documentOf(window)->name = QStringLiteral("edited");
+    window->document()->sendEdit();
+    EXPECT_TRUE(controller->menuCommands().action(QStringLiteral("revertDocument"))->isEnabled());
+
+    dialogs.revertReply = false;
+    EXPECT_FALSE(controller->revert(window));
+    EXPECT_EQ(documentOf(window)->name, QStringLiteral("edited"));
+
+    dialogs.revertReply = true;
+    EXPECT_TRUE(controller->revert(window));
+    EXPECT_EQ(documentOf(window)->name, QStringLiteral("saved"));
+    EXPECT_FALSE(window->isEdited());
+    // The window follows the new document.
+    window->document()->sendEdit();
+    EXPECT_TRUE(window->isEdited());
+}
+
+TEST_F(DocumentControllerTest, ClosingAnEditedWindowAsks)
+{
+    DocumentWindow *window = controller->newDocument();
+    QPointer<DocumentWindow> guard(window);
+    window->document()->sendEdit();
+
+    dialogs.saveReply = UserDialogs::SaveAnswer::Cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.saveQuestions, QStringList{"Untitled"});
+
+    // Save, but the save panel is cancelled: the window stays.
+    dialogs.saveReply = UserDialogs::SaveAnswer::Save;
+    EXPECT_FALSE(window->close());
+
+    dialogs.saveAnswer = files.filePath(QStringLiteral("closing.tallyquill"));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(contents(dialogs.saveAnswer), QByteArray("doc:new1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(controller->focusedWindow(), nullptr);
+
+    DocumentWindow *other = controller->newDocument();
+    other->document()->sendEdit();
+    dialogs.saveReply = UserDialogs::SaveAnswer::Discard;
+    EXPECT_TRUE(other->close());
+    EXPECT_TRUE(controller->windows().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, QuitStopsAtTheFirstCancel)
+{
+    DocumentWindow *clean = controller->newDocument();
+    DocumentWindow *edited = controller->newDocument();
+    edited->document()->sendEdit();
+    Q_UNUSED(clean);
+    dialogs.saveReply = UserDialogs::SaveAnswer::Cancel;
+    EXPECT_FALSE(controller->quit());
+    EXPECT_EQ(controller->windows(), QList<DocumentWindow *>{edited});
+}
+
+TEST_F(DocumentControllerTest, EditedDocumentsAreAutosavedAndOfferedAfterACrash)
+{
+    const QString path = writeFile(QStringLiteral("crash.tallyquill"), "doc:before");
+    {
+        // A session that ends without cleaning up: its store is leaked on purpose.
+        auto *crashed = new RecoveryStore(recoveryDir.path());
+        ASSERT_TRUE(crashed->write(QStringLiteral("a"), path, QStringLiteral("crash.tallyquill"), "doc:unsaved"));
+        ASSERT_TRUE(crashed->write(QStringLiteral("b"), QString(), QStringLiteral("Untitled"), "doc:fresh"));
+        // What a crash leaves: the folder, without a live lock.
+        const QString lock = QDir(recoveryDir.path()).entryList({QStringLiteral("*.lock")}).value(0);
+        ASSERT_FALSE(lock.isEmpty());
+        QFile::remove(recoveryDir.filePath(lock));
+    }
+    EXPECT_EQ(controller->recoveryStore().orphans().size(), 2);
+
+    dialogs.recoveryReply = UserDialogs::RecoveryAnswer::Later;
+    controller->offerRecovery();
+    EXPECT_TRUE(controller->windows().isEmpty());
+    ASSERT_EQ(dialogs.recoveryQuestions.size(), 1);
+
+    dialogs.recoveryReply = UserDialogs::RecoveryAnswer::Recover;
+    controller->offerRecovery();
+    ASSERT_EQ(controller->windows().size(), 2);
+    QStringList names;
+    for (DocumentWindow *window : controller->windows()) {
+        names.append(documentOf(window)->name + QLatin1Char('@') + window->filePath());
+        EXPECT_TRUE(window->isEdited());
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"fresh@", "unsaved@" + path}));
+    EXPECT_EQ(contents(path), QByteArray("doc:before"));
+    // Taken over: not offered again.
+    EXPECT_TRUE(controller->recoveryStore().orphans().isEmpty());
+}
+
+TEST_F(DocumentControllerTest, AutosaveWritesARecoveryCopyUntilSaved)
+{
+    DocumentWindow *window = controller->newDocument();
+    window->document()->sendEdit();
+    const auto copies = [&]() {
+        return QDir(recoveryDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()
+                   ? 0
+                   : QDir(recoveryDir.filePath(QDir(recoveryDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first()))
+                         .entryList({QStringLiteral("*.tallyquill")})
+                         .size();
+    };
+    EXPECT_EQ(copies(), 0);
+    // A live session's copies are not orphans.
+    QDeadlineTimer deadline(int(DocumentController::autosaveDelay * 1000) + 5000);
+    while (copies() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_TRUE(controller->recoveryStore().orphans().isEmpty());
+    dialogs.saveAnswer = files.filePath(QStringLiteral("done.tallyquill"));
+    ASSERT_TRUE(controller->save(window));
+    EXPECT_EQ(copies(), 0);
+}
+
+} // namespace
+} // namespace tq::test

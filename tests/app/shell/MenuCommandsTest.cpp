@@ -1,0 +1,247 @@
+#include "ShellFixture.h"
+
+#include "LogCapture.h"
+
+#include "shell/Appearance.h"
+#include "shell/DocumentWindow.h"
+#include "shell/ReleaseNotesView.h"
+
+#include "model/Release.h"
+#include "platform/AppIdentity.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace tq::test {
+namespace {
+
+using MenuCommandsTest = ShellFixture;
+
+TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
+{
+    QStringList titles;
+    for (QMenu *menu : controller->menuCommands().menus())
+        titles.append(menu->title());
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Format", "View", "Changelog", "Window", "Help"}));
+
+    struct Item {
+        const char *name;
+        const char *text;
+        const char *shortcut;
+    };
+    const Item items[] = {
+        {"newDocument", "New", "Ctrl+N"},
+        {"openDocument", "Open…", "Ctrl+O"},
+        {"saveDocument", "Save", "Ctrl+S"},
+        {"saveDocumentAs", "Save As…", "Ctrl+Shift+S"},
+        {"closeWindow", "Close", "Ctrl+W"},
+        {"quit", "Quit", "Ctrl+Q"},
+        {"undo", "Undo", "Ctrl+Z"},
+        {"redo", "Redo", "Ctrl+Shift+Z"},
+        {"showTrash", "Show Items in the Trash", "Alt+Z"},
+        {"hideTrash", "Hide Items in the Trash", "Alt+Shift+Z"},
+        {"settings", "Settings…", "Ctrl+,"},
+        {"showReleases", "Show Releases", "Ctrl+1"},
+        {"showPublisher", "Show Publisher", "Ctrl+2"},
+        {"showTemplates", "Show Templates", "Ctrl+3"},
+        {"showConfiguration", "Show Configuration", "Ctrl+4"},
+        {"addRelease", "Add Release", "Ctrl+Shift+R"},
+        {"addChange_0", "🚨 Breaking", "Alt+Shift+B"},
+        {"addChange_1", "✨ Feature", "Alt+Shift+A"},
+        {"addChange_5", "🐞 Fixed", "Alt+Shift+F"},
+        {"addChange_8", "🚫 Deprecated", "Alt+Shift+E"},
+        {"addChange_9", "❌ Removed", "Alt+Shift+R"},
+        {"publishChangelog", "Publish the changelog", "Ctrl+Shift+P"},
+        {"darkMode", "Dark mode", ""},
+        {"lightMode", "Light mode", ""},
+        {"systemMode", "System mode", ""},
+        {"help", "Tallyquill Help", "F1"},
+        {"support", "Visit Support Center", ""},
+        {"releaseNotes", "Release Notes", ""},
+        {"showWelcome", "Show Welcome", ""},
+    };
+    for (const Item &item : items) {
+        QAction *found = action(item.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->text(), QString::fromUtf8(item.text)) << item.name;
+        EXPECT_EQ(found->shortcut().toString(), QString::fromLatin1(item.shortcut)) << item.name;
+    }
+    EXPECT_EQ(action("showTrash")->toolTip(), QStringLiteral("Show the elements in the trash in the corresponding lists."));
+
+    // The "Add change" submenu lists the ten types in type order.
+    QMenu *changelog = controller->menuCommands().menus().at(4);
+    QMenu *addChange = changelog->findChild<QMenu *>(QStringLiteral("addChangeMenu"));
+    ASSERT_NE(addChange, nullptr);
+    EXPECT_EQ(addChange->title(), QStringLiteral("Add change"));
+    QStringList names;
+    for (QAction *item : addChange->actions())
+        names.append(item->objectName());
+    EXPECT_EQ(names, (QStringList{"addChange_0", "addChange_1", "addChange_2", "addChange_3", "addChange_4",
+                                  "addChange_5", "addChange_6", "addChange_7", "addChange_8", "addChange_9"}));
+}
+
+TEST_F(MenuCommandsTest, DocumentCommandsNeedAFocusedDocumentWindow)
+{
+    QMenu *addChange = controller->menuCommands().menus().at(4)->findChild<QMenu *>(QStringLiteral("addChangeMenu"));
+    const auto states = [&]() {
+        return QList<bool>{action("addRelease")->isEnabled(), addChange->menuAction()->isEnabled(),
+                           action("publishChangelog")->isEnabled(), action("saveDocument")->isEnabled(),
+                           action("saveDocumentAs")->isEnabled()};
+    };
+    EXPECT_EQ(states(), QList<bool>(5, false));
+    // Always enabled, with or without a document.
+    for (const char *name : {"showReleases", "showPublisher", "showTemplates", "showConfiguration", "releaseNotes",
+                             "showWelcome", "darkMode", "lightMode", "systemMode", "help", "support", "newDocument"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    // Without a document they do nothing.
+    action("showPublisher")->trigger();
+    action("releaseNotes")->trigger();
+    EXPECT_TRUE(controller->windows().isEmpty());
+
+    DocumentWindow *window = controller->newDocument();
+    EXPECT_EQ(controller->focusedWindow(), window);
+    EXPECT_EQ(states(), QList<bool>(5, true));
+
+    controller->setFocusedWindow(nullptr); // e.g. the settings window is in front
+    EXPECT_EQ(states(), QList<bool>(5, false));
+    action("showPublisher")->trigger();
+    EXPECT_EQ(window->document()->currentPanel(), Panel::Welcome);
+}
+
+TEST_F(MenuCommandsTest, PanelCommandsSwitchWithoutRememberingOrEditing)
+{
+    UserDefaults::standard().setLastUsedPanel(3);
+    DocumentWindow *window = controller->newDocument();
+    const struct {
+        const char *name;
+        Panel panel;
+    } commands[] = {{"showReleases", Panel::Changes},
+                    {"showPublisher", Panel::Publish},
+                    {"showTemplates", Panel::Templates},
+                    {"showConfiguration", Panel::Config},
+                    {"showWelcome", Panel::Welcome}};
+    for (const auto &command : commands) {
+        action(command.name)->trigger();
+        EXPECT_EQ(window->document()->currentPanel(), command.panel) << command.name;
+        EXPECT_EQ(window->shownPanel(), command.panel) << command.name;
+    }
+    EXPECT_EQ(UserDefaults::standard().lastUsedPanel(), 3);
+    EXPECT_FALSE(window->isEdited());
+
+    LogCapture log;
+    action("showPublisher")->trigger();
+    EXPECT_TRUE(log.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("📡 changelog objectWillChange send")));
+}
+
+TEST_F(MenuCommandsTest, TrashItemsSwitchTheSharedStateAndTheirEnabledStates)
+{
+    EXPECT_TRUE(action("showTrash")->isEnabled());
+    EXPECT_FALSE(action("hideTrash")->isEnabled());
+    action("showTrash")->trigger();
+    EXPECT_TRUE(shared.trashShowState.trashShow());
+    EXPECT_FALSE(action("showTrash")->isEnabled());
+    EXPECT_TRUE(action("hideTrash")->isEnabled());
+    action("hideTrash")->trigger();
+    EXPECT_FALSE(shared.trashShowState.trashShow());
+}
+
+TEST_F(MenuCommandsTest, AppearanceCommandsApplyAndStoreTheTheme)
+{
+    struct Case {
+        const char *name;
+        const char *stored;
+        Appearance::Theme theme;
+    };
+    Appearance &appearance = Appearance::instance();
+    appearance.setSystemScheme(ColorScheme::Light);
+    for (const Case &c : {Case{"lightMode", "aqua", Appearance::Theme::Light},
+                          Case{"darkMode", "darkAqua", Appearance::Theme::Dark},
+                          Case{"systemMode", "system", Appearance::Theme::System}}) {
+        action(c.name)->trigger();
+        EXPECT_EQ(UserDefaults::standard().appTheme(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(appearance.theme(), c.theme);
+        EXPECT_TRUE(action(c.name)->isChecked());
+    }
+    // System mode follows the desktop.
+    EXPECT_EQ(appearance.scheme(), ColorScheme::Light);
+    appearance.setSystemScheme(ColorScheme::Dark);
+    EXPECT_EQ(appearance.scheme(), ColorScheme::Dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::darkPalette().color(QPalette::Window));
+    action("lightMode")->trigger();
+    EXPECT_EQ(appearance.scheme(), ColorScheme::Light);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::lightPalette().color(QPalette::Window));
+}
+
+TEST_F(MenuCommandsTest, AddChangeGoesToTheReleaseSelectedInTheFocusedDocument)
+{
+    DocumentWindow *first = controller->newDocument();
+    DocumentWindow *second = controller->newDocument();
+    auto release = std::make_shared<Release>();
+    documentOf(first)->ownedRelease = release.get();
+    shared.releaseState.setSelectedRelease(release);
+
+    // The selection belongs to the other document: only the panel switches.
+    controller->setFocusedWindow(second);
+    action("addChange_5")->trigger();
+    EXPECT_TRUE(documentOf(second)->appendedTypes.isEmpty());
+    EXPECT_EQ(second->shownPanel(), Panel::Changes);
+    EXPECT_FALSE(second->isEdited());
+
+    controller->setFocusedWindow(first);
+    action("addChange_5")->trigger();
+    EXPECT_EQ(documentOf(first)->appendedTypes, QList<int>{5});
+    EXPECT_EQ(first->shownPanel(), Panel::Changes);
+    EXPECT_TRUE(first->isEdited());
+}
+
+TEST_F(MenuCommandsTest, AddReleaseAndReleaseNotes)
+{
+    DocumentWindow *window = controller->newDocument();
+    window->switchPanel(Panel::Templates, PanelMemory::Forget);
+    action("addRelease")->trigger();
+    EXPECT_TRUE(documentOf(window)->addReleaseRequested);
+    EXPECT_EQ(window->shownPanel(), Panel::Changes);
+    EXPECT_FALSE(window->isEdited());
+
+    action("releaseNotes")->trigger();
+    ReleaseNotesView *sheet = window->releaseNotesView();
+    ASSERT_NE(sheet, nullptr);
+    action("releaseNotes")->trigger();
+    EXPECT_EQ(window->releaseNotesView(), sheet);
+    EXPECT_EQ(window->findChildren<ReleaseNotesView *>().size(), 1);
+    EXPECT_FALSE(window->isEdited());
+}
+
+TEST_F(MenuCommandsTest, HelpItemsOpenTheGuideAndTheSupportPage)
+{
+    action("help")->trigger();
+    action("support")->trigger();
+    ASSERT_EQ(dialogs.openedUrls.size(), 2);
+    EXPECT_TRUE(dialogs.openedUrls.at(0).isLocalFile());
+    EXPECT_TRUE(QFileInfo::exists(dialogs.openedUrls.at(0).toLocalFile()));
+    EXPECT_EQ(dialogs.openedUrls.at(1), QUrl(AppIdentity::supportUrl()));
+}
+
+TEST_F(MenuCommandsTest, EditCommandsActOnTheFocusedTextEditor)
+{
+    DocumentWindow *window = controller->newDocument();
+    auto *editor = new QLineEdit(window);
+    editor->show();
+    window->activateWindow();
+    editor->setFocus();
+    QApplication::setActiveWindow(window);
+    if (QApplication::focusWidget() != editor)
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    editor->insert(QStringLiteral("abc"));
+    controller->menuCommands().updateStates();
+    EXPECT_TRUE(action("undo")->isEnabled());
+    action("undo")->trigger();
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_FALSE(window->isEdited());
+}
+
+} // namespace
+} // namespace tq::test
