@@ -1,0 +1,196 @@
+// Opens and saves a document of 2,000 releases with 10 changes each and two
+// translations per text, and compares with libplist parsing and writing the
+// same file. "--peak <file>" (used by the PeakMemory benchmark) opens a file
+// in a fresh process and prints the memory it took.
+
+#include "model/Category.h"
+#include "model/Change.h"
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/Localization.h"
+#include "model/NewDocument.h"
+#include "model/Release.h"
+#include "model/Tag.h"
+#include "model/TallyquillDocument.h"
+#include "model/Version.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace tq;
+
+namespace {
+
+LocalizationList twoTranslations(const QString &text)
+{
+    return {Localization::create(QStringLiteral("de"), QStringLiteral("DE ") + text),
+            Localization::create(QStringLiteral("fr"), QStringLiteral("FR ") + text)};
+}
+
+ChangelogPtr bigChangelog()
+{
+    auto changelog = newDefaultChangelog();
+    const auto config = changelog->config();
+    QList<TagPtr> tags;
+    for (int i = 0; i < 8; ++i)
+        tags.append(Tag::create(QStringLiteral("Tag %1").arg(i), twoTranslations(QStringLiteral("Tag %1").arg(i))));
+    QList<CategoryPtr> categories;
+    for (int i = 0; i < 6; ++i)
+        categories.append(Category::create(QStringLiteral("Category %1").arg(i),
+                                           twoTranslations(QStringLiteral("Category %1").arg(i))));
+    config->setTagList(tags);
+    config->setCategoryList(categories);
+    config->setTitleTranslations(twoTranslations(config->changelogTitle()));
+    config->setSubtitleTranslations(twoTranslations(config->changelogSubtitle()));
+
+    QList<ReleasePtr> releases;
+    for (int r = 0; r < 2000; ++r) {
+        auto release = Release::create();
+        release->setVersion(Version::create(r / 100, r % 100, r % 7));
+        const QString description = QStringLiteral("Release %1 brings the usual round of fixes and a few new things.").arg(r);
+        release->setContent(description);
+        release->setTranslations(twoTranslations(description));
+        QList<ChangePtr> changes;
+        for (int c = 0; c < 10; ++c) {
+            const QString text = QStringLiteral("Change %1 of release %2: made something better for everyone").arg(c).arg(r);
+            changes.append(Change::create(TypeEnum::allCases()[std::size_t(c)], text,
+                                          QStringLiteral("%1").arg(r * 10 + c, 8, 16, QLatin1Char('0')),
+                                          twoTranslations(text), {tags[c % 8], tags[(c + 3) % 8]},
+                                          categories[c % 6]));
+        }
+        release->setChanges(changes);
+        releases.append(release);
+    }
+    changelog->setReleases(releases);
+    return changelog;
+}
+
+const QByteArray &documentData()
+{
+    static const QByteArray data = *TallyquillDocument(bigChangelog()).fileContents();
+    return data;
+}
+
+void BM_OpenDocument(benchmark::State &state)
+{
+    const QByteArray &data = documentData();
+    for (auto _ : state) {
+        auto document = TallyquillDocument::fromData(data);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["fileBytes"] = double(data.size());
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDocument(benchmark::State &state)
+{
+    const TallyquillDocument document = *TallyquillDocument::fromData(documentData());
+    for (auto _ : state) {
+        auto data = document.fileContents();
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+
+void BM_PlistParse(benchmark::State &state)
+{
+    const QByteArray &data = documentData();
+    for (auto _ : state) {
+        plist_t root = nullptr;
+        plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+        benchmark::DoNotOptimize(root);
+        plist_free(root);
+    }
+}
+BENCHMARK(BM_PlistParse)->Unit(benchmark::kMillisecond);
+
+void BM_PlistWrite(benchmark::State &state)
+{
+    const QByteArray &data = documentData();
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    for (auto _ : state) {
+        char *bytes = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bytes, &length);
+        benchmark::DoNotOptimize(bytes);
+        std::free(bytes);
+    }
+    plist_free(root);
+}
+BENCHMARK(BM_PlistWrite)->Unit(benchmark::kMillisecond);
+
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// In a fresh process: read the file, then open it; the peak resident size
+// gained while opening, in bytes.
+int measurePeak(const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray data = file.readAll();
+    // Warm up what every document needs (resources, class registry, ICU).
+    (void)TallyquillDocument::fromData(*TallyquillDocument(Changelog::create()).fileContents());
+    const long before = statusKiB("VmRSS:");
+    {
+        auto document = TallyquillDocument::fromData(data);
+        if (!document)
+            return 2;
+    }
+    const long peak = statusKiB("VmHWM:");
+    std::printf("%ld\n", (peak - before) * 1024);
+    return 0;
+}
+
+void BM_PeakMemoryOfOpen(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.tallyquill"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(documentData());
+    file.close();
+    double peak = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
+        process.waitForFinished(120000);
+        peak = process.readAllStandardOutput().trimmed().toDouble();
+    }
+    state.counters["peakBytes"] = peak;
+    state.counters["peakPerFileByte"] = peak / double(documentData().size());
+}
+BENCHMARK(BM_PeakMemoryOfOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
+        return measurePeak(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
