@@ -50,6 +50,7 @@ public:
     }
 
     bool contains(const QString &literal) const { return find(literal) >= 0; }
+    bool isInserted(qsizetype position) const { return overlapping(position, position + 1) >= 0; }
 
     // The first opening and first closing marker of a section, when both
     // are there and the closing one comes after the opening one.
@@ -118,7 +119,13 @@ public:
         return result;
     }
 
-    void append(const FillText &other) { replace(length(), 0, other); }
+    void append(const FillText &other)
+    {
+        const qsizetype offset = length();
+        for (const auto &range : other.m_inserted)
+            m_inserted.append({range.first + offset, range.second + offset});
+        m_text.append(other.m_text);
+    }
 
     // Everything of this counts as inserted from now on.
     FillText asInserted() const
@@ -575,9 +582,16 @@ AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ
     working.removeFirst(openMarker(QStringLiteral("unreleased")));
     working.removeFirst(closeMarker(QStringLiteral("unreleased")));
 
+    // The releases go in last, so that the steps before never edit (and
+    // copy) the long filled text: a placeholder holds their place.
+    const QString placeholder(QChar(0xE000));
+    bool placed = false;
     if (releasesPair) {
-        if (const std::optional<FillText::Pair> pair = working.findPair(QStringLiteral("releases")))
-            working.replace(pair->open, pair->end - pair->open, releasesText.asInserted());
+        if (const std::optional<FillText::Pair> pair = working.findPair(QStringLiteral("releases"))) {
+            working.replaceInserted(pair->open, pair->end - pair->open,
+                                    AttributedString(placeholder, working.attributesAt(pair->open)));
+            placed = true;
+        }
     }
     working.removeFirst(openMarker(QStringLiteral("releases")));
     working.removeFirst(closeMarker(QStringLiteral("releases")));
@@ -585,7 +599,17 @@ AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ
     working.removeFirst(closeMarker(QStringLiteral("changesgrouped")));
 
     fillLeftOvers(working, top);
-    return working.text();
+    AttributedString result = working.text();
+    if (placed) {
+        qsizetype position = -1;
+        while ((position = result.indexOf(placeholder, position + 1)) >= 0) {
+            if (working.isInserted(position))
+                break;
+        }
+        if (position >= 0)
+            result.replace(position, 1, releasesText.text());
+    }
+    return result;
 }
 
 } // namespace tq
