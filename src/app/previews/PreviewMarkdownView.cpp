@@ -50,6 +50,8 @@ QString MarkdownTheme::styleSheet() const
 {
     QString css;
     css += QStringLiteral("html, body { background: transparent; }\n");
+    // The preview scrolls without showing scroll bars.
+    css += QStringLiteral("html { scrollbar-width: none; }\n::-webkit-scrollbar { display: none; }\n");
     css += QStringLiteral("body { margin: 0; font-family: %1, sans-serif; font-size: %2px; color: %3; "
                           "line-height: 1.4; overflow-wrap: break-word; }\n")
                .arg(cssFamily(fontFamily))

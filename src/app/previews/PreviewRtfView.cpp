@@ -10,13 +10,63 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace tq {
 
 namespace {
+
 const QString kUnfilledTemplatePreview = QStringLiteral("Custom Template");
+
+double luminance(const QColor &color)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text colours chosen for white paper can vanish on a dark window. Like a
+// word processor in a dark appearance, the preview then shows such a colour
+// with its lightness turned over (navy becomes light blue, dark grey light
+// grey); the filled document itself is not changed.
+void adaptColorsToDarkBackground(QTextDocument *document, const QColor &background, const QColor &fallback)
+{
+    constexpr double kMinimumContrast = 3.0;
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                continue;
+            const QColor color = format.foreground().color();
+            if (!color.isValid() || contrast(color, background) >= kMinimumContrast)
+                continue;
+            QColor turned = QColor::fromHslF(color.hslHueF(), color.hslSaturationF(), 1.0 - color.lightnessF(), color.alphaF());
+            if (contrast(turned, background) < kMinimumContrast)
+                turned = fallback;
+            QTextCharFormat adapted;
+            adapted.setForeground(turned);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(adapted);
+        }
+    }
+}
+
 } // namespace
 
 PreviewRtfView::PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent)
@@ -65,7 +115,12 @@ void PreviewRtfView::onAppear()
 
 void PreviewRtfView::onChangeSignal()
 {
-    applyBackground();
+    // The white-paper switch sends a change; follow it at once.
+    const bool white = UserDefaults::standard().templateEditorAndPreviewBackgroundWhite();
+    if (white != m_white) {
+        applyBackground();
+        showText(AttributedString(m_shown));
+    }
     schedule([this] {
         regenerate();
         Logger::previews().debug(QStringLiteral("📶 Rich Text Preview, receive changelog objectWillChange 1 sec"));
@@ -82,8 +137,12 @@ void PreviewRtfView::regenerate()
 void PreviewRtfView::showText(const AttributedString &text)
 {
     const int scroll = m_text->verticalScrollBar()->value();
+    m_shown = text;
     TextDocumentBridge::write(text, m_text->document());
     m_text->document()->setDocumentMargin(2);
+    const QColor background = palette().color(QPalette::Window);
+    if (!UserDefaults::standard().templateEditorAndPreviewBackgroundWhite() && background.lightnessF() < 0.5)
+        adaptColorsToDarkBackground(m_text->document(), background, palette().color(QPalette::WindowText));
     m_text->verticalScrollBar()->setValue(scroll);
 }
 
@@ -92,6 +151,7 @@ void PreviewRtfView::applyBackground()
     // White paper with black text, or the window's own background with its
     // text colour for text that sets none.
     const bool white = UserDefaults::standard().templateEditorAndPreviewBackgroundWhite();
+    m_white = white;
     QPalette palette = this->palette();
     if (white) {
         palette.setColor(QPalette::Base, Qt::white);
@@ -108,8 +168,10 @@ void PreviewRtfView::applyBackground()
 void PreviewRtfView::changeEvent(QEvent *event)
 {
     PreviewPane::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         applyBackground();
+        showText(AttributedString(m_shown));
+    }
 }
 
 bool PreviewRtfView::eventFilter(QObject *watched, QEvent *event)

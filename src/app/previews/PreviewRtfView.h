@@ -2,11 +2,11 @@
 
 #include "PreviewPane.h"
 
+#include "richtext/AttributedString.h"
+
 class QTextBrowser;
 
 namespace tq {
-
-class AttributedString;
 
 // The preview pane of a "Rich Text" template: the filled styled text shown
 // read-only. A click shows or hides the scroll bars. Regenerates 1 s after it
@@ -38,6 +38,8 @@ private:
     void applyBackground();
 
     QTextBrowser *m_text;
+    AttributedString m_shown;
+    bool m_white = false;
     bool m_showsIndicators = false;
     QPoint m_pressPosition;
 };

@@ -390,5 +390,45 @@ TEST_F(PreviewsTest, RichTextPaneShowsTheFilledStyledText)
     EXPECT_FALSE(pane.showsIndicators());
 }
 
+// Colours meant for white paper stay legible on a dark window; the white
+// paper setting shows them as they are.
+TEST_F(PreviewsTest, RichTextPaneKeepsDarkTextLegibleOnADarkWindow)
+{
+    ChangelogPtr changelog = makeDocument(0);
+    TextAttributes navy;
+    navy.foregroundColor = QColor(0x22, 0x30, 0x5F);
+    auto templ = Template::create(Template::kRichText, QStringLiteral("rtfd"), QStringLiteral("R"), QString(),
+                                  AttributedString(QStringLiteral("{{appName}}"), navy));
+    templ->setPreviewContentRTFD(AttributedString(QStringLiteral("Navy"), navy));
+    auto shownColor = [](const PreviewRtfView &pane) {
+        QTextCursor cursor(pane.textView()->document());
+        cursor.setPosition(1);
+        return cursor.charFormat().foreground().color();
+    };
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x28, 0x2A, 0x30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF4));
+    light.setColor(QPalette::WindowText, Qt::black);
+
+    for (const bool white : {false, true}) {
+        UserDefaults::standard().setTemplateEditorAndPreviewBackgroundWhite(white);
+        PreviewRtfView pane(changelog, templ);
+        pane.setPalette(dark);
+        const QColor onDark = shownColor(pane);
+        if (white)
+            EXPECT_EQ(onDark, QColor(0x22, 0x30, 0x5F));
+        else
+            EXPECT_GT(onDark.lightnessF(), 0.6) << onDark.name().toStdString();
+        pane.setPalette(light);
+        EXPECT_EQ(shownColor(pane), QColor(0x22, 0x30, 0x5F));
+        // The stored preview is never touched.
+        EXPECT_EQ(templ->previewContentRTFD().attributesAt(0).foregroundColor, QColor(0x22, 0x30, 0x5F));
+    }
+    UserDefaults::standard().setTemplateEditorAndPreviewBackgroundWhite(false);
+}
+
 } // namespace
 } // namespace tq
