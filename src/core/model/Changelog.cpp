@@ -1,6 +1,8 @@
 #include "Changelog.h"
 
 #include "BuiltInTemplates.h"
+#include "Category.h"
+#include "Change.h"
 #include "Config.h"
 #include "Release.h"
 #include "Template.h"
@@ -96,6 +98,35 @@ int Changelog::addRelease(const ReleasePtr &release)
     sorted.append(release);
     setReleases(sorted);
     return int(m_releases.size());
+}
+
+std::optional<CategoryPtr> Changelog::importCommitAsChange(bool useCategory, const QString &categoryWord,
+                                                           const CategoryPtr &commitCategory, TypeEnum type,
+                                                           const QString &message, const QString &commitId)
+{
+    if (!m_currentRelease || !m_releases.contains(m_currentRelease)) {
+        Logger::global().error(QStringLiteral("🛑 Could not import commit ") + commitId
+                               + QStringLiteral(": the release being edited is not part of this changelog"));
+        return std::nullopt;
+    }
+    CategoryPtr category = commitCategory;
+    if (useCategory && !categoryWord.isEmpty()) {
+        category = nullptr;
+        for (const auto &existing : m_config->categoryList()) {
+            if (existing && existing->title() == categoryWord) {
+                category = existing;
+                break;
+            }
+        }
+        if (!category) {
+            category = Category::create(categoryWord);
+            QList<CategoryPtr> categories = m_config->categoryList();
+            categories.append(category);
+            m_config->setCategoryList(categories);
+        }
+    }
+    m_currentRelease->appendChange(Change::create(type, message, commitId, {}, {}, category));
+    return category;
 }
 
 TemplatePtr Changelog::createTemplate(const QString &type, const std::optional<QString> &variant)

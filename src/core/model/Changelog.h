@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelTypes.h"
+#include "TypeEnum.h"
 #include "TypeTranslation.h"
 #include "richtext/AttributedString.h"
 
@@ -86,12 +87,44 @@ public:
     // newest first and appends it. Returns the number of releases.
     int addRelease(const ReleasePtr &release);
 
-    // Turns a commit into a change of currentRelease(): reuses a category with
-    // exactly the commit's category word as title (or makes one when the
-    // commit asks for it), appends the change and removes every commit with
-    // the same commitID from commitList(). When currentRelease() is not one of
-    // releases(), only logs. The caller emits contentChanged().
-    void importCommit(const GitCommitPtr &commit);
+    // Turns a commit into a change of currentRelease(). When the commit asks
+    // for its category (useCategory() and a non-empty commitCategory()), the
+    // category of the configuration titled exactly so is used, or a new one
+    // is appended; it becomes the commit's category(). The change (type,
+    // message, commit id, the commit's category) is appended to
+    // currentRelease(), and every commit with the same commitID() leaves
+    // commitList(). When currentRelease() is not one of releases(), nothing
+    // changes and an error is logged. The caller emits contentChanged().
+    //
+    // A template so that the model does not depend on the git import: the
+    // commit type needs useCategory(), commitCategory(), category(),
+    // setCategory(CategoryPtr), commitType() (a TypeEnum), commitMessage()
+    // and commitID().
+    template<class Commit = GitCommit>
+    void importCommit(const std::shared_ptr<Commit> &commit)
+    {
+        const auto category = importCommitAsChange(commit->useCategory(), commit->commitCategory(),
+                                                   commit->category(), commit->commitType(),
+                                                   commit->commitMessage(), commit->commitID());
+        if (!category)
+            return;
+        commit->setCategory(*category);
+        const QString commitId = commit->commitID();
+        QList<std::shared_ptr<Commit>> kept;
+        for (const std::shared_ptr<Commit> &entry : commitList()) {
+            if (!entry || entry->commitID() != commitId)
+                kept.append(entry);
+        }
+        setCommitList(kept);
+    }
+
+    // The model side of importCommit(): finds or makes the category, appends
+    // the change to currentRelease() and returns the category the commit now
+    // has (null for none); nothing (and an error log line) when
+    // currentRelease() is not one of releases().
+    std::optional<CategoryPtr> importCommitAsChange(bool useCategory, const QString &categoryWord,
+                                                    const CategoryPtr &commitCategory, TypeEnum type,
+                                                    const QString &message, const QString &commitId);
 
     // Adds a template of a kind ("Text", "Plain", "Custom", "Markdown",
     // "HTML", "Rich Text"; others get the Markdown text) and an optional

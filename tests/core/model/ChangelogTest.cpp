@@ -171,3 +171,85 @@ TEST(ResourceRichText, MissingResourceGivesTheNotice)
     EXPECT_EQ(loadResourceRichText(QStringLiteral("noSuchTemplate")).text(),
               QStringLiteral("No rftdTemplate.rtfd file found"));
 }
+
+namespace {
+// Stands in for the git import's commit record.
+struct FakeCommit {
+    bool useCategory() const { return use; }
+    QString commitCategory() const { return word; }
+    CategoryPtr category() const { return linked; }
+    void setCategory(const CategoryPtr &value) { linked = value; }
+    TypeEnum commitType() const { return TypeEnum::Fixed; }
+    QString commitMessage() const { return QStringLiteral(" add export"); }
+    QString commitID() const { return QStringLiteral("abcd1234"); }
+    bool use = false;
+    QString word;
+    CategoryPtr linked;
+};
+} // namespace
+
+TEST(ImportCommit, CategoryRules)
+{
+    struct Case {
+        const char *name;
+        bool use;
+        const char *word;
+        bool linked;           // the commit was linked to the existing "UI" category
+        int categoriesAfter;   // the list held "UI" and "Docs"
+        const char *changeCategory; // title, or nullptr for none
+    };
+    const Case cases[] = {
+        {"create missing", true, "ui", false, 3, "ui"},
+        {"reuse exact title", true, "UI", false, 2, "UI"},
+        {"empty word keeps link", true, "", true, 2, "UI"},
+        {"switch off keeps link", false, "ui", true, 2, "UI"},
+        {"nothing", false, "", false, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Changelog changelog;
+        auto ui = Category::create(QStringLiteral("UI"));
+        changelog.config()->setCategoryList({ui, Category::create(QStringLiteral("Docs"))});
+        auto release = Release::create();
+        changelog.setReleases({release});
+        changelog.setCurrentRelease(release);
+        auto commit = std::make_shared<FakeCommit>();
+        commit->use = c.use;
+        commit->word = QLatin1String(c.word);
+        commit->linked = c.linked ? ui : nullptr;
+
+        const auto category = changelog.importCommitAsChange(commit->useCategory(), commit->commitCategory(),
+                                                             commit->category(), commit->commitType(),
+                                                             commit->commitMessage(), commit->commitID());
+        ASSERT_TRUE(category);
+        EXPECT_EQ(changelog.config()->categoryList().size(), c.categoriesAfter);
+        ASSERT_EQ(release->changes().size(), 1);
+        const auto change = release->changes().first();
+        EXPECT_EQ(change->type(), TypeEnum::Fixed);
+        EXPECT_EQ(change->content(), QStringLiteral(" add export"));
+        EXPECT_EQ(change->commit(), QStringLiteral("abcd1234"));
+        EXPECT_EQ(change->category(), *category);
+        if (c.changeCategory) {
+            ASSERT_TRUE(change->category());
+            EXPECT_EQ(change->category()->title(), QLatin1String(c.changeCategory));
+            // The change refers to an entry of the configuration's list.
+            EXPECT_TRUE(changelog.config()->categoryList().contains(change->category()));
+        } else {
+            EXPECT_EQ(change->category(), nullptr);
+        }
+    }
+}
+
+TEST(ImportCommit, ReleaseNotInTheDocumentOnlyLogs)
+{
+    test::LogCapture logs;
+    Changelog changelog;
+    changelog.setReleases({Release::create()});
+    // currentRelease() is the changelog's own new release, in no list.
+    const auto result = changelog.importCommitAsChange(true, QStringLiteral("ui"), nullptr, TypeEnum::Feature,
+                                                       QStringLiteral("m"), QStringLiteral("abcd1234"));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(changelog.config()->categoryList().isEmpty());
+    EXPECT_TRUE(changelog.currentRelease()->changes().isEmpty());
+    EXPECT_EQ(logs.texts(QStringLiteral("Global"), LogLevel::Error).size(), 1);
+}
