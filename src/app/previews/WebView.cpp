@@ -107,6 +107,15 @@ WebView::WebView(QWidget *parent)
 void WebView::setHtmlText(const QString &html)
 {
     m_html = html;
+    // The page travels as a data: address, which the web engine takes up to
+    // 2 MB long; a longer page would leave the view silently unchanged.
+    constexpr qsizetype kMaxDataUrl = 2 * 1024 * 1024 - 64;
+    if (html.toUtf8().toPercentEncoding().size() > kMaxDataUrl) {
+        page()->setHtml(QStringLiteral("<!DOCTYPE html><html><body style=\"font-family: sans-serif\"><p>%1</p></body></html>")
+                            .arg(tr("The preview is too large to show.").toHtmlEscaped()),
+                        QUrl());
+        return;
+    }
     page()->setHtml(html, QUrl());
 }
 

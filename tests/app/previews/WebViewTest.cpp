@@ -74,6 +74,19 @@ TEST(WebView, LoadsNothingFromTheNetworkOrTheFileSystem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 10000));
 }
 
+TEST(WebView, PageTooLargeForTheEngineShowsANotice)
+{
+    WebView view;
+    const QString huge = QStringLiteral("<html><head><title>huge</title></head><body>")
+        + QString(1024 * 1024, QChar(0x00E9)) + QStringLiteral("</body></html>");
+    ASSERT_TRUE(loadAndWait(view, [&] { view.setHtmlText(huge); }));
+    EXPECT_EQ(view.htmlText(), huge);
+    QString shown;
+    view.page()->toPlainText([&](const QString &text) { shown = text; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringLiteral("The preview is too large to show."));
+}
+
 TEST(WebView, ProfileIsPrivateAndLocked)
 {
     QWebEngineProfile *profile = WebView::profile();
