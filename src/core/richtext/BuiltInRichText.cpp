@@ -1,5 +1,6 @@
 #include "richtext/BuiltInRichText.h"
 
+#include "model/CoreResources.h"
 #include "richtext/AttachmentName.h"
 #include "richtext/RtfReader.h"
 
@@ -19,6 +20,7 @@ QString builtInRichTextPath(const QString &name)
 
 std::optional<AttributedString> loadBuiltInRichText(const QString &name, QString *errorText)
 {
+    ensureCoreResources();
     const QString package = builtInRichTextPath(name);
     QFile text(package + QLatin1String("/TXT.rtf"));
     if (!text.open(QIODevice::ReadOnly)) {
