@@ -7,6 +7,7 @@
 #include "platform/Logger.h"
 #include "shell/SymbolIcon.h"
 
+#include <QEvent>
 #include <QMenu>
 
 #include <algorithm>
@@ -64,6 +65,13 @@ void PreviewLanguageChooser::choose(const QString &code)
         Logger::global().debug(QStringLiteral("Set other preview language ") + code);
     // Also when the language was already current: every pane starts again.
     emit m_changelog->viewStateChanged();
+}
+
+void PreviewLanguageChooser::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
 }
 
 void PreviewLanguageChooser::refresh()

@@ -33,6 +33,9 @@ public:
     // Chooses a language as the menu does.
     void choose(const QString &code);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void rebuildMenu();

@@ -41,6 +41,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("releases"), QStringLiteral("Released releases"), QStringLiteral("n"), QStringLiteral("2")});
     parser.addOption({QStringLiteral("tab"), QStringLiteral("Tab to show"), QStringLiteral("i"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("light"), QStringLiteral("Light appearance")});
+    parser.addOption({QStringLiteral("text"), QStringLiteral("Add a \"Text\" template")});
     parser.addOption({QStringLiteral("measure"), QStringLiteral("Measure one regeneration of every pane")});
     parser.process(app);
 
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
                                                                              : Appearance::Theme::Dark);
 
     ChangelogPtr changelog = test::makeDocument(parser.value(QStringLiteral("releases")).toInt());
+    if (parser.isSet(QStringLiteral("text")))
+        changelog->createTemplate(QStringLiteral("Text"));
     PreviewView view(changelog);
     view.resize(900, 700);
     view.tabs()->setCurrentIndex(parser.value(QStringLiteral("tab")).toInt());

@@ -238,6 +238,33 @@ TEST_F(PreviewsTest, BurstOfChangesRegeneratesOnceAfterTheLastOne)
                              QStringLiteral("📶 Text Preview, receive changelog objectWillChange 1 sec")));
 }
 
+TEST_F(PreviewsTest, OtherPreviewLanguageRegeneratesInThatLanguage)
+{
+    ChangelogPtr changelog = makeDocument(0);
+    auto release = Release::create();
+    release->setVersion(Version::create(2, 0, 0));
+    release->appendChange(Change::create(TypeEnum::Feature, QStringLiteral("Hello"), QString(),
+                                         {Localization::create(QStringLiteral("de"), QStringLiteral("Hallo"))}));
+    changelog->addRelease(release);
+    changelog->setTemplates({});
+    TemplatePtr templ = addTemplate(*changelog, QStringLiteral("Markdown"), QStringLiteral("M"),
+                                    QStringLiteral("{{#releases}}{{#changes}}{{content}}{{/changes}}{{/releases}}"));
+    PreviewView view(changelog);
+    view.show();
+    auto *pane = qobject_cast<PreviewMarkdownView *>(view.tabs()->widget(0));
+    ASSERT_TRUE(pane);
+    QSignalSpy updated(pane, &PreviewPane::previewUpdated);
+    ASSERT_TRUE(updated.wait(3000));
+    EXPECT_EQ(pane->markdownText(), QStringLiteral("Hello"));
+
+    view.languageChooser()->choose(QStringLiteral("de"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(updated.wait(3000));
+    EXPECT_GE(clock.elapsed(), 950);
+    EXPECT_EQ(pane->markdownText(), QStringLiteral("Hallo"));
+}
+
 TEST_F(PreviewsTest, HtmlPaneWaitsLongerAndLogsEverySignal)
 {
     ChangelogPtr changelog = makeDocument(1);
