@@ -1,0 +1,466 @@
+#include "TargetListRowView.h"
+
+#include "BusyIndicator.h"
+
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/LanguageInfo.h"
+#include "model/Languages.h"
+#include "model/PublishTarget.h"
+#include "model/Template.h"
+#include "platform/Logger.h"
+#include "publish/Publisher.h"
+#include "publish/PublishSession.h"
+#include "shell/Appearance.h"
+#include "shell/ColorRegistry.h"
+#include "shell/Fonts.h"
+#include "shell/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+constexpr int kLabelWidth = 80;
+constexpr int kBadgeWidth = 48;
+constexpr int kBadgeIconSize = 32;
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    // Wide enough for the longer of the two labels in any language.
+    const QFontMetrics metrics(font);
+    const int needed = std::max(metrics.horizontalAdvance(TargetListRowView::tr("File Name:")),
+                                metrics.horizontalAdvance(TargetListRowView::tr("Destination:")));
+    label->setFixedWidth(std::max(kLabelWidth, needed + 6));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel *italicLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    QFont font = label->font();
+    font.setItalic(true);
+    label->setFont(font);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// A borderless button showing a symbol in a named colour; the icon is drawn
+// again whenever the row refreshes, so it follows the appearance.
+QToolButton *plainButton(const QString &symbol, const QString &colorName, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setProperty("tqSymbol", symbol);
+    button->setProperty("tqColor", colorName);
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    return button;
+}
+
+} // namespace
+
+TargetListRowView::TargetListRowView(const PublisherServices &services, PublishTargetPtr target, QWidget *parent)
+    : QFrame(parent), m_services(services), m_target(std::move(target))
+{
+    build();
+    m_targetSubscription = m_target->objectWillChange.connect([this]() { scheduleRefresh(); });
+    connect(m_services.changelog.get(), &Changelog::contentChanged, this, &TargetListRowView::scheduleRefresh);
+    connect(m_services.changelog.get(), &Changelog::viewStateChanged, this, &TargetListRowView::scheduleRefresh);
+    connect(PublishSession::of(*m_services.changelog), &PublishSession::publishingChanged, this,
+            &TargetListRowView::scheduleRefresh);
+    connect(&Appearance::instance(), &Appearance::schemeChanged, this, &TargetListRowView::refresh);
+    refresh();
+}
+
+TargetListRowView::~TargetListRowView() = default;
+
+void TargetListRowView::build()
+{
+    setObjectName(QStringLiteral("publishTargetRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(6);
+
+    // Kind badge, or the busy indicator while an action runs.
+    m_badge = new QWidget(this);
+    m_badge->setFixedWidth(kBadgeWidth);
+    auto *badgeLayout = new QHBoxLayout(m_badge);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    m_badgeIcon = new QLabel(m_badge);
+    m_badgeIcon->setAlignment(Qt::AlignCenter);
+    m_busy = new BusyIndicator(m_badge);
+    m_busy->hide();
+    badgeLayout->addWidget(m_badgeIcon, 0, Qt::AlignCenter);
+    badgeLayout->addWidget(m_busy, 0, Qt::AlignCenter);
+    row->addWidget(m_badge);
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    row->addLayout(lines, 1);
+
+    // First line: file name, kind, template, publish switch and button,
+    // language and trash.
+    auto *first = new QHBoxLayout;
+    lines->addLayout(first);
+    first->addWidget(boldLabel(tr("File Name:"), this));
+    m_fileName = italicLabel(this);
+    m_fileName->setToolTip(tr("The filename with extension."));
+    first->addWidget(m_fileName);
+    first->addStretch(1);
+    m_kind = new QLabel(this);
+    m_kind->setToolTip(tr("The template type."));
+    first->addWidget(m_kind);
+
+    m_templateMenu = new QToolButton(this);
+    m_templateMenu->setPopupMode(QToolButton::InstantPopup);
+    m_templateMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_templateMenu->setFixedWidth(240);
+    m_templateMenu->setToolTip(tr("Choose a new template for the destination."));
+    m_templateMenu->setMenu(new QMenu(m_templateMenu));
+    connect(m_templateMenu->menu(), &QMenu::aboutToShow, this, &TargetListRowView::fillTemplateMenu);
+    first->addWidget(m_templateMenu);
+
+    m_publishSwitch = new QCheckBox(tr("Publish"), this);
+    QFont bold = m_publishSwitch->font();
+    bold.setBold(true);
+    m_publishSwitch->setFont(bold);
+    m_publishSwitch->setToolTip(tr("Select the target for publishing."));
+    m_publishSwitch->setMinimumWidth(100);
+    connect(m_publishSwitch, &QCheckBox::clicked, this, &TargetListRowView::setPublishSwitch);
+    first->addWidget(m_publishSwitch);
+
+    m_publishButton = plainButton(QStringLiteral("square.and.arrow.up.on.square.fill"), QStringLiteral("TQ_Label"),
+                                  tr("Start publishing the changelog document for this target."), this);
+    connect(m_publishButton, &QToolButton::clicked, this, &TargetListRowView::publishTarget);
+    first->addWidget(m_publishButton);
+    first->addSpacing(24);
+
+    m_languageMenu = new QToolButton(this);
+    m_languageMenu->setPopupMode(QToolButton::InstantPopup);
+    m_languageMenu->setAutoRaise(true);
+    m_languageMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_languageMenu->setToolTip(tr("Choose the language for this destination."));
+    m_languageMenu->setMenu(new QMenu(m_languageMenu));
+    connect(m_languageMenu->menu(), &QMenu::aboutToShow, this, &TargetListRowView::fillLanguageMenu);
+    first->addWidget(m_languageMenu);
+
+    m_trashButton = plainButton(QStringLiteral("trash"), QStringLiteral("OV_Taupe"), tr("Move the entry to the trash"), this);
+    connect(m_trashButton, &QToolButton::clicked, this, &TargetListRowView::removeTarget);
+    first->addWidget(m_trashButton);
+
+    // Second line: destination, messages and the destination chooser.
+    auto *second = new QHBoxLayout;
+    lines->addLayout(second);
+    second->addWidget(boldLabel(tr("Destination:"), this));
+    m_destination = italicLabel(this);
+    m_destination->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_destination->setMinimumWidth(120);
+    second->addWidget(m_destination, 2);
+    second->addStretch(1);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("rowMessage"));
+    m_message->setFont(Fonts::font(Fonts::kGlory, 12));
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    second->addWidget(m_message);
+    second->addSpacing(24);
+    m_destinationButton = plainButton(QStringLiteral("folder.fill"), QStringLiteral("OV_Navy"),
+                                      tr("Open a file chooser to select a new path."), this);
+    connect(m_destinationButton, &QToolButton::clicked, this, &TargetListRowView::chooseDestination);
+    second->addWidget(m_destinationButton);
+}
+
+void TargetListRowView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Appearance::instance().scheme() == ColorScheme::Dark;
+    QColor fill = QColor::fromRgbF(dark ? 0.3f : 0.85f, dark ? 0.3f : 0.85f, dark ? 0.3f : 0.85f, 0.5f);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(path, fill);
+    QFrame::paintEvent(event);
+}
+
+QString TargetListRowView::symbolForKind(const QString &kind)
+{
+    if (kind == Template::kHTML)
+        return QStringLiteral("chart.bar.doc.horizontal.fill");
+    if (kind == Template::kMarkdown)
+        return QStringLiteral("doc.append.fill");
+    if (kind == Template::kRichText)
+        return QStringLiteral("doc.richtext.fill");
+    if (kind == Template::kText || kind == Template::kPlain || kind == Template::kCustom)
+        return QStringLiteral("doc.plaintext.fill");
+    return QStringLiteral("doc.text.fill");
+}
+
+QString TargetListRowView::colorForKind(const QString &kind)
+{
+    if (kind == Template::kHTML)
+        return QStringLiteral("OV_Malachite");
+    if (kind == Template::kMarkdown)
+        return QStringLiteral("OV_Gold");
+    if (kind == Template::kRichText)
+        return QStringLiteral("OV_Navy");
+    if (kind == Template::kText)
+        return QStringLiteral("OV_Indigo");
+    if (kind == Template::kPlain)
+        return QStringLiteral("OV_Silver");
+    if (kind == Template::kCustom)
+        return QStringLiteral("OV_White");
+    return QStringLiteral("Charocal");
+}
+
+QString TargetListRowView::displayName(const QString &code)
+{
+    return languageDisplayName(code).value_or(tr("Script not found"));
+}
+
+QString TargetListRowView::fileNameText() const
+{
+    const TemplatePtr templ = m_services.changelog->templateWithId(m_target->templateID());
+    return m_target->fileName() + QLatin1Char('.') + (templ ? templ->fileType() : QStringLiteral("md"));
+}
+
+QString TargetListRowView::destinationText() const
+{
+    const std::optional<QUrl> &url = m_target->destinationURL();
+    if (!url)
+        return tr("NO URL");
+    return url->isLocalFile() ? url->toLocalFile() : url->toString();
+}
+
+QString TargetListRowView::templateMenuText() const
+{
+    const TemplatePtr templ = m_services.changelog->templateWithId(m_target->templateID());
+    return templ ? templ->title() : tr("Template Title");
+}
+
+QStringList TargetListRowView::languageCodes() const
+{
+    const ConfigPtr config = m_services.changelog->config();
+    QList<LanguageInfoPtr> languages;
+    for (const LanguageInfoPtr &language : config->languages()) {
+        if (language && (language->translate() || language->locale() == config->defaultLangLocale()))
+            languages.append(language);
+    }
+    std::stable_sort(languages.begin(), languages.end(), [](const LanguageInfoPtr &a, const LanguageInfoPtr &b) {
+        return plainTextLess(a->language(), b->language());
+    });
+    QStringList codes;
+    for (const LanguageInfoPtr &language : languages)
+        codes.append(language->locale());
+    return codes;
+}
+
+void TargetListRowView::updateBadge()
+{
+    const QString kind = m_target->type();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap icon = SymbolIcon::pixmap(symbolForKind(kind), ColorRegistry::color(colorForKind(kind)),
+                                      QSize(kBadgeIconSize, kBadgeIconSize) * ratio, ratio);
+    m_badgeIcon->setPixmap(icon);
+    m_badgeIcon->setToolTip(kind);
+    m_badgeIcon->setVisible(!m_publishing);
+    m_busy->setVisible(m_publishing);
+}
+
+void TargetListRowView::scheduleRefresh()
+{
+    // Model objects announce a change before it happens: read them afterwards.
+    if (m_refreshScheduled)
+        return;
+    m_refreshScheduled = true;
+    QMetaObject::invokeMethod(this, [this]() {
+        m_refreshScheduled = false;
+        refresh();
+    }, Qt::QueuedConnection);
+}
+
+void TargetListRowView::refresh()
+{
+    updateBadge();
+    m_fileName->setText(fileNameText());
+    m_kind->setText(m_target->type());
+    const QString templateText = templateMenuText();
+    m_templateMenu->setText(m_templateMenu->fontMetrics().elidedText(templateText, Qt::ElideRight, 220));
+    m_templateMenu->setAccessibleName(templateText);
+    m_publishSwitch->setChecked(m_target->publish());
+    m_languageMenu->setIcon(SymbolIcon::icon(QStringLiteral("globe"), palette().color(QPalette::ButtonText)));
+    for (QToolButton *button : {m_publishButton, m_trashButton, m_destinationButton}) {
+        button->setIcon(SymbolIcon::icon(button->property("tqSymbol").toString(),
+                                         ColorRegistry::color(button->property("tqColor").toString())));
+    }
+    m_languageMenu->setText(displayName(m_target->language()));
+    const QString destination = destinationText();
+    m_destination->setText(destination);
+    m_destination->setToolTip(destination);
+
+    m_message->setText(m_messages.trimmed());
+    // Text on the pale plate keeps the light appearance's colours, which are
+    // the readable pair on it in either appearance.
+    const QColor pale = ColorRegistry::color(QStringLiteral("OV_Pale"), ColorScheme::Light);
+    const QColor indigo = ColorRegistry::color(QStringLiteral("OV_Indigo"), ColorScheme::Light);
+    m_message->setStyleSheet(m_messages.isEmpty()
+                                 ? QStringLiteral("QLabel { background: transparent; padding: 2px; }")
+                                 : QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px; }")
+                                       .arg(pale.name(), indigo.name()));
+
+    const bool runGoing = PublishSession::of(*m_services.changelog)->isPublishing();
+    m_publishButton->setEnabled(!m_publishing && !runGoing);
+    m_trashButton->setEnabled(!m_publishing);
+    update();
+}
+
+void TargetListRowView::setMessages(const QString &messages)
+{
+    m_messages = messages;
+    refresh();
+}
+
+void TargetListRowView::setPublishing(bool publishing)
+{
+    m_publishing = publishing;
+    refresh();
+}
+
+void TargetListRowView::announceEdit()
+{
+    Logger::global().debug(QStringLiteral("📡 changelog objectWillChange send"));
+    emit m_services.changelog->contentChanged();
+}
+
+void TargetListRowView::restartClear()
+{
+    // Only the latest action's clear counts.
+    m_clear.cancel();
+    m_clear = startDelayedTask(this, messageClearDelay, [this]() { setMessages(QString()); });
+}
+
+void TargetListRowView::runDelayed(const QString &startText, std::function<QString()> action)
+{
+    setPublishing(true);
+    setMessages(startText);
+    startDelayedTask(this, kActionDelay, [this, action = std::move(action)]() {
+        setMessages(QString());
+        const QString text = action();
+        setMessages(text);
+        setPublishing(false);
+    });
+    restartClear();
+}
+
+void TargetListRowView::publishTarget()
+{
+    if (m_publishing || PublishSession::of(*m_services.changelog)->isPublishing())
+        return;
+    runDelayed(tr("🗞️ Publishing"), [this]() {
+        Changelog &changelog = *m_services.changelog;
+        const Publisher::Outcome outcome = m_services.publisher->publishTarget(changelog, *m_target, QString());
+        if (outcome.written && Publisher::markHeadReleasesPublished(changelog))
+            emit changelog.contentChanged();
+        else
+            emit changelog.viewStateChanged();
+        return outcome.messages;
+    });
+}
+
+void TargetListRowView::removeTarget()
+{
+    if (m_publishing)
+        return;
+    runDelayed(tr("Deleting"), [this]() {
+        const ConfigPtr config = m_services.changelog->config();
+        QList<PublishTargetPtr> targets = config->targets();
+        const QUuid id = m_target->id();
+        targets.removeIf([&id](const PublishTargetPtr &t) { return t && t->id() == id; });
+        config->setTargets(targets);
+        announceEdit();
+        return tr("Target removed.");
+    });
+}
+
+void TargetListRowView::setPublishSwitch(bool on)
+{
+    if (m_target->publish() == on)
+        return;
+    m_target->setPublish(on);
+    // The switch is stored with the document.
+    emit m_services.changelog->contentChanged();
+}
+
+void TargetListRowView::chooseLanguage(const QString &code)
+{
+    m_target->setLanguage(code);
+    announceEdit();
+}
+
+void TargetListRowView::chooseTemplate(const TemplatePtr &templ)
+{
+    if (!templ)
+        return;
+    const QString text = m_services.publisher->repoint(*m_services.changelog, *m_target, *templ, *m_services.chooser);
+    setMessages(m_messages + text);
+    restartClear();
+    announceEdit();
+}
+
+void TargetListRowView::chooseDestination()
+{
+    const std::optional<QString> text = m_services.publisher->chooseTargetDestination(
+        *m_services.changelog, *m_target, *m_services.chooser, m_messages);
+    if (!text)
+        return;
+    setMessages(*text);
+    restartClear();
+    // The new destination and file name are stored with the document.
+    announceEdit();
+}
+
+void TargetListRowView::fillTemplateMenu()
+{
+    QMenu *menu = m_templateMenu->menu();
+    menu->clear();
+    QList<TemplatePtr> templates;
+    for (const TemplatePtr &templ : m_services.changelog->templates()) {
+        if (templ && !templ->trash())
+            templates.append(templ);
+    }
+    std::stable_sort(templates.begin(), templates.end(), [](const TemplatePtr &a, const TemplatePtr &b) {
+        return plainTextLess(a->title(), b->title());
+    });
+    for (const TemplatePtr &templ : templates) {
+        QAction *action = menu->addAction(templ->title());
+        connect(action, &QAction::triggered, this, [this, templ]() { chooseTemplate(templ); });
+    }
+}
+
+void TargetListRowView::fillLanguageMenu()
+{
+    QMenu *menu = m_languageMenu->menu();
+    menu->clear();
+    for (const QString &code : languageCodes()) {
+        QAction *action = menu->addAction(displayName(code));
+        action->setData(code);
+        connect(action, &QAction::triggered, this, [this, code]() { chooseLanguage(code); });
+    }
+}
+
+} // namespace tq

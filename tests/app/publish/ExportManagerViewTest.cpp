@@ -1,0 +1,377 @@
+#include "publish/ExportManagerView.h"
+#include "publish/ReleaseLimitStepper.h"
+#include "publish/TargetListRowView.h"
+#include "shell/Appearance.h"
+
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/LanguageInfo.h"
+#include "model/PublishTarget.h"
+#include "model/Release.h"
+#include "model/Template.h"
+#include "publish/BookmarkStore.h"
+#include "publish/FileChooser.h"
+#include "publish/NotificationSender.h"
+#include "publish/Publisher.h"
+#include "publish/PublishSession.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tq;
+
+namespace {
+
+class Chooser : public FileChooser
+{
+public:
+    std::optional<QUrl> folder;
+    std::optional<QUrl> saveFile;
+    std::optional<QUrl> chooseFolder(const ChooserRequest &) override { return folder; }
+    std::optional<QUrl> chooseSaveFile(const ChooserRequest &) override { return saveFile; }
+};
+
+class Sender : public NotificationSender
+{
+public:
+    int count = 0;
+    QString title;
+    void sendNotification(const QString &t, const std::optional<QString> &, const QString &, double) override
+    {
+        ++count;
+        title = t;
+    }
+};
+
+PublishingBackend simpleBackend()
+{
+    PublishingBackend backend;
+    backend.fillText = [](const QString &text, const QString &, const Changelog &, int, const QString &) {
+        return FilledText{text, std::nullopt};
+    };
+    backend.fillRichText = [](const AttributedString &text, const QString &, const Changelog &, int) { return text; };
+    backend.writeRtfdPackage = [](const AttributedString &, const QString &, QString *error) {
+        *error = QStringLiteral("no packages here");
+        return false;
+    };
+    return backend;
+}
+
+class ExportManagerViewTest : public ::testing::Test
+{
+protected:
+    ExportManagerViewTest()
+        : store(QDir(settings.path()).filePath(QStringLiteral("Bookmarks.conf"))), publisher(store, simpleBackend()),
+          changelog(Changelog::create())
+    {
+        changelog->config()->setChangelogTitle(QStringLiteral("My Product"));
+        TargetListRowView::messageClearDelay = 5.0;
+    }
+
+    TemplatePtr addTemplate(const QString &type, const QString &title, const QString &content = QStringLiteral("text"),
+                            const QString &fileType = QStringLiteral("md"))
+    {
+        TemplatePtr templ = Template::create(type, fileType, title, content, AttributedString());
+        TemplateMap templates = changelog->templates();
+        templates.insert(templ->idText(), templ);
+        changelog->setTemplates(templates);
+        return templ;
+    }
+
+    PublishTargetPtr addTarget(const TemplatePtr &templ, const QString &file, bool publish = true)
+    {
+        auto target = std::make_shared<PublishTarget>();
+        if (templ) {
+            target->setTemplateID(templ->id());
+            target->setType(templ->type());
+        }
+        target->setPublish(publish);
+        target->setDestinationURL(QUrl::fromLocalFile(QDir(dir.path()).filePath(file)));
+        QList<PublishTargetPtr> targets = changelog->config()->targets();
+        targets.append(target);
+        changelog->config()->setTargets(targets);
+        return target;
+    }
+
+    std::unique_ptr<ExportManagerView> makePanel()
+    {
+        PublisherServices services;
+        services.changelog = changelog;
+        services.publisher = &publisher;
+        services.chooser = &chooser;
+        services.notifications = &sender;
+        services.toolBar = window.addToolBar(QStringLiteral("tools"));
+        services.switchPanel = [this](Panel panel) { switchedTo.append(panel); };
+        auto panel = std::make_unique<ExportManagerView>(services);
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+    QTemporaryDir dir;
+    QTemporaryDir settings;
+    BookmarkStore store;
+    Publisher publisher;
+    std::shared_ptr<Changelog> changelog;
+    Chooser chooser;
+    Sender sender;
+    QMainWindow window;
+    QList<Panel> switchedTo;
+};
+
+} // namespace
+
+TEST_F(ExportManagerViewTest, ReleaseLimitStepperWritesTheDocument)
+{
+    changelog->config()->setPublishMaxNumberReleases(99999);
+    auto panel = makePanel();
+    ReleaseLimitStepper *stepper = panel->stepper();
+    EXPECT_EQ(stepper->text(), QStringLiteral("All"));
+    QSignalSpy edited(changelog.get(), &Changelog::contentChanged);
+
+    stepper->stepBy(1); // already at the top
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 99999);
+    EXPECT_EQ(edited.count(), 0);
+    stepper->stepBy(-1);
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 1000);
+    EXPECT_EQ(stepper->text(), QStringLiteral("1000"));
+    EXPECT_EQ(edited.count(), 1);
+
+    changelog->config()->setPublishMaxNumberReleases(0);
+    panel = makePanel();
+    EXPECT_EQ(panel->stepper()->text(), QStringLiteral("0"));
+    panel->stepper()->stepBy(-1);
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 0);
+    panel->stepper()->stepBy(1);
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 2);
+}
+
+TEST_F(ExportManagerViewTest, AllCheckboxSwitchesEveryTarget)
+{
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Notes"));
+    addTarget(templ, QStringLiteral("a.md"), true);
+    addTarget(templ, QStringLiteral("b.md"), false);
+    auto panel = makePanel();
+    EXPECT_FALSE(panel->allCheckBox()->isChecked()) << "starts unchecked whatever the rows say";
+    QSignalSpy edited(changelog.get(), &Changelog::contentChanged);
+
+    panel->allCheckBox()->click();
+    for (const PublishTargetPtr &target : changelog->config()->targets())
+        EXPECT_TRUE(target->publish());
+    panel->allCheckBox()->click();
+    for (const PublishTargetPtr &target : changelog->config()->targets())
+        EXPECT_FALSE(target->publish());
+    EXPECT_EQ(edited.count(), 2);
+    QCoreApplication::processEvents();
+    for (TargetListRowView *row : panel->rows())
+        EXPECT_FALSE(row->findChild<QCheckBox *>()->isChecked());
+}
+
+TEST_F(ExportManagerViewTest, RunShowsItsLinesAndBlocksASecondRun)
+{
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Notes"));
+    addTarget(templ, QStringLiteral("off.md"), false);
+    auto panel = makePanel();
+    auto *messages = panel->findChild<QPlainTextEdit *>(QStringLiteral("publisherMessages"));
+    ASSERT_TRUE(messages);
+
+    panel->publishButton()->click();
+    EXPECT_FALSE(panel->publishButton()->isEnabled());
+    EXPECT_TRUE(panel->session()->isPublishing());
+    panel->startRun(); // refused while the first one goes
+    QSignalSpy finished(panel->session(), &PublishSession::runFinished);
+    ASSERT_TRUE(finished.wait(3000));
+    QTest::qWait(700);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(panel->publishButton()->isEnabled());
+    EXPECT_EQ(messages->toPlainText(), QStringLiteral("\nTarget Markdown is not selected."));
+    EXPECT_EQ(sender.count, 1);
+    EXPECT_EQ(sender.title, QStringLiteral("Ready with publishing."));
+
+    // The menu's run reports into the panel that shows.
+    panel->session()->runNow(&sender);
+    EXPECT_EQ(messages->toPlainText(),
+              QStringLiteral("\nTarget Markdown is not selected.\nTarget Markdown is not selected."));
+
+    // A panel made anew starts empty.
+    panel = makePanel();
+    EXPECT_TRUE(panel->messages().isEmpty());
+}
+
+TEST_F(ExportManagerViewTest, TemplateMenuOffersEveryTemplateByTitleAndAddsTargets)
+{
+    addTemplate(Template::kHTML, QStringLiteral("beta"));
+    const TemplatePtr trashed = addTemplate(Template::kMarkdown, QStringLiteral("Alpha"));
+    trashed->setTrash(true);
+    const TemplatePtr rich = addTemplate(Template::kRichText, QStringLiteral("Zeta"), QString(), QString());
+    rich->setContentRTFD(AttributedString(QStringLiteral("styled")));
+    auto panel = makePanel();
+    ASSERT_EQ(panel->templateMenuButton()->objectName(), QStringLiteral("new-target-chooser"));
+
+    QStringList titles;
+    for (const TemplatePtr &templ : panel->menuTemplates())
+        titles.append(templ->title());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zeta"), QStringLiteral("beta")}));
+
+    panel->addDestination(rich); // cancelled
+    EXPECT_TRUE(panel->rows().isEmpty());
+    chooser.saveFile = QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("my_product.rtfd")));
+    panel->addDestination(rich);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->rows().size(), 1);
+    EXPECT_EQ(panel->rows().first()->target()->type(), Template::kRichText);
+    EXPECT_TRUE(panel->messages().contains(QStringLiteral(", Error: no packages here")));
+    EXPECT_TRUE(panel->messages().contains(QStringLiteral("\n🛑  Creating  bookmark  failed")));
+}
+
+TEST_F(ExportManagerViewTest, RowShowsTheTarget)
+{
+    changelog->config()->languages().value(QStringLiteral("de"))->setTranslate(true);
+    changelog->config()->languages().value(QStringLiteral("fr"))->setTranslate(true);
+    const TemplatePtr templ = addTemplate(Template::kHTML, QStringLiteral("Web page"), QStringLiteral("x"), QStringLiteral("html"));
+    const PublishTargetPtr withTemplate = addTarget(templ, QStringLiteral("page.html"));
+    withTemplate->setFileName(QStringLiteral("page"));
+    const PublishTargetPtr orphan = addTarget(nullptr, QStringLiteral("x"));
+    orphan->setType(QStringLiteral("JSON"));
+    orphan->setDestinationURL(std::nullopt);
+    const PublishTargetPtr restored = addTarget(nullptr, QStringLiteral("y"));
+    restored->setDestinationURL(QUrl(QStringLiteral("UNDEFINED")));
+    restored->setLanguage(QStringLiteral("qaa"));
+    auto panel = makePanel();
+    ASSERT_EQ(panel->rows().size(), 3);
+
+    TargetListRowView *row = panel->rows().at(0);
+    EXPECT_EQ(row->fileNameText(), QStringLiteral("page.html"));
+    EXPECT_EQ(row->templateMenuText(), QStringLiteral("Web page"));
+    EXPECT_EQ(row->destinationText(), QDir(dir.path()).filePath(QStringLiteral("page.html")));
+    // Languages in use and the default one, by English name.
+    EXPECT_EQ(row->languageCodes(), (QStringList{QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("de")}));
+
+    TargetListRowView *orphanRow = panel->rows().at(1);
+    EXPECT_EQ(orphanRow->fileNameText(), QStringLiteral("changelog.md"));
+    EXPECT_EQ(orphanRow->templateMenuText(), QStringLiteral("Template Title"));
+    EXPECT_EQ(orphanRow->destinationText(), QStringLiteral("NO URL"));
+    EXPECT_EQ(TargetListRowView::symbolForKind(QStringLiteral("JSON")), QStringLiteral("doc.text.fill"));
+    EXPECT_EQ(TargetListRowView::colorForKind(QStringLiteral("JSON")), QStringLiteral("Charocal"));
+    EXPECT_EQ(TargetListRowView::colorForKind(Template::kPlain), QStringLiteral("OV_Silver"));
+
+    EXPECT_EQ(panel->rows().at(2)->destinationText(), QStringLiteral("UNDEFINED"));
+    EXPECT_EQ(TargetListRowView::displayName(QStringLiteral("qaa")), QStringLiteral("Script not found"));
+}
+
+TEST_F(ExportManagerViewTest, RowPublishesAndClearsItsMessageAfterItsLatestAction)
+{
+    TargetListRowView::messageClearDelay = 1.0;
+    const ReleasePtr head = Release::create();
+    changelog->addRelease(head);
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Notes"));
+    const PublishTargetPtr target = addTarget(templ, QStringLiteral("notes.md"));
+    ASSERT_TRUE(store.save(dir.path()));
+    auto panel = makePanel();
+    TargetListRowView *row = panel->rows().first();
+
+    row->publishTarget();
+    EXPECT_TRUE(row->isPublishing());
+    EXPECT_EQ(row->messages(), QStringLiteral("🗞️ Publishing"));
+    QTest::qWait(700);
+    EXPECT_FALSE(row->isPublishing());
+    EXPECT_TRUE(row->messages().contains(QStringLiteral("✅ Written file to 💾 ")));
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("notes.md"))));
+    EXPECT_FALSE(head->unpublished());
+    EXPECT_EQ(sender.count, 0) << "a single row posts no notification";
+
+    // A second action 0.6 s later: the first action's clear does not cut it short.
+    row->publishTarget();
+    QTest::qWait(700);
+    EXPECT_FALSE(row->messages().isEmpty());
+    QTest::qWait(500);
+    EXPECT_TRUE(row->messages().isEmpty());
+}
+
+TEST_F(ExportManagerViewTest, RowSwitchLanguageAndRemoval)
+{
+    const ReleasePtr head = Release::create();
+    changelog->addRelease(head);
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Notes"));
+    addTarget(templ, QStringLiteral("a.md"));
+    const PublishTargetPtr second = addTarget(templ, QStringLiteral("b.md"));
+    auto panel = makePanel();
+    TargetListRowView *row = panel->rows().at(1);
+    QSignalSpy edited(changelog.get(), &Changelog::contentChanged);
+
+    row->findChild<QCheckBox *>()->click();
+    EXPECT_FALSE(second->publish());
+    row->chooseLanguage(QStringLiteral("de"));
+    EXPECT_EQ(second->language(), QStringLiteral("de"));
+    EXPECT_EQ(edited.count(), 2);
+
+    row->removeTarget();
+    EXPECT_EQ(row->messages(), QStringLiteral("Deleting"));
+    EXPECT_EQ(changelog->config()->targets().size(), 2);
+    QTest::qWait(700);
+    ASSERT_EQ(changelog->config()->targets().size(), 1);
+    EXPECT_NE(changelog->config()->targets().first(), second);
+    EXPECT_EQ(panel->rows().size(), 1);
+    EXPECT_TRUE(head->unpublished());
+}
+
+TEST_F(ExportManagerViewTest, ToolBarSwitchesPanels)
+{
+    auto panel = makePanel();
+    QToolBar *toolBar = window.findChild<QToolBar *>();
+    ASSERT_TRUE(toolBar);
+    QStringList labels;
+    QList<QAction *> buttons;
+    for (QAction *action : toolBar->actions()) {
+        if (!action->text().isEmpty() && !action->isSeparator() && !qobject_cast<QWidgetAction *>(action)) {
+            labels.append(action->text());
+            buttons.append(action);
+        }
+    }
+    ASSERT_EQ(labels, (QStringList{QStringLiteral("Publish"), QStringLiteral("Changes"), QStringLiteral("Publish"),
+                                   QStringLiteral("Templates"), QStringLiteral("Configuration")}));
+    EXPECT_FALSE(buttons[2]->isEnabled());
+    buttons[1]->trigger();
+    buttons[3]->trigger();
+    buttons[4]->trigger();
+    EXPECT_EQ(switchedTo, (QList<Panel>{Panel::Changes, Panel::Templates, Panel::Config}));
+
+    buttons[0]->trigger();
+    EXPECT_TRUE(panel->session()->isPublishing());
+    EXPECT_FALSE(buttons[0]->isEnabled());
+
+    // The panel in a window, for looking at it (TQ_PUBLISH_SCREENSHOT=file.png).
+    const QString shot = qEnvironmentVariable("TQ_PUBLISH_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Release Notes"));
+        const TemplatePtr html = addTemplate(Template::kHTML, QStringLiteral("Web page"), QStringLiteral("x"), QStringLiteral("html"));
+        addTarget(templ, QStringLiteral("notes.md"));
+        addTarget(html, QStringLiteral("index.html"), false);
+        addTarget(nullptr, QStringLiteral("x.json"))->setType(QStringLiteral("JSON"));
+        emit changelog->contentChanged();
+        const QString theme = qEnvironmentVariable("TQ_PUBLISH_THEME");
+        if (!theme.isEmpty())
+            Appearance::instance().chooseTheme(Appearance::themeFromText(theme));
+        window.setCentralWidget(panel.release());
+        window.resize(1200, 700);
+        window.show();
+        QTest::qWait(1500);
+        window.grab().save(shot);
+        if (qEnvironmentVariableIsSet("TQ_PUBLISH_LINGER"))
+            QTest::qWait(qEnvironmentVariableIntValue("TQ_PUBLISH_LINGER"));
+    }
+}
