@@ -62,7 +62,7 @@ ReleaseNotesView::ReleaseNotesView(ShellDocument *document, const QString &notes
     m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const ReleaseNotes loaded = ReleaseNotes::load(notesPath);
     m_notes->setDocument(loaded.document()->clone(m_notes));
-    m_notes->document()->setDocumentMargin(2);
+    m_notes->document()->setDocumentMargin(14);
     notesRow->addWidget(m_notes);
     layout->addLayout(notesRow, 1);
     layout->addSpacing(40);
@@ -101,6 +101,12 @@ void ReleaseNotesView::applyColors()
     button.setColor(QPalette::Button, QColor(0x2F, 0x6F, 0xE0));
     button.setColor(QPalette::ButtonText, Qt::white);
     m_done->setPalette(button);
+    // The notes carry their own colours for a light page: show them on paper
+    // in both appearances.
+    QPalette paper = m_notes->palette();
+    paper.setColor(QPalette::Base, QColor(0xFB, 0xFA, 0xF6));
+    paper.setColor(QPalette::Text, QColor(0x1B, 0x1B, 0x1F));
+    m_notes->setPalette(paper);
 }
 
 } // namespace tq

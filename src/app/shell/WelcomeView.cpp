@@ -61,8 +61,8 @@ class PageDots : public QWidget
 public:
     PageDots(int count, QWidget *parent) : QWidget(parent), m_count(count)
     {
-        // The first two dots carry 8 points of padding, the other three none.
-        setFixedSize(kDot * count + 2 * 2 * kPad, kDot + 2 * kPad);
+        // Every dot carries 8 points of padding, so none of them touch.
+        setFixedSize((kDot + 2 * kPad) * count, kDot + 2 * kPad);
     }
 
     void setCurrent(int index)
@@ -84,7 +84,7 @@ protected:
         painter.setPen(Qt::NoPen);
         int x = 0;
         for (int i = 0; i < m_count; ++i) {
-            const int pad = i < 2 ? kPad : 0;
+            const int pad = kPad;
             x += pad;
             painter.setBrush(ColorRegistry::color(colorNameOf(i)));
             painter.drawEllipse(QRect(x, (height() - kDot) / 2, kDot, kDot));
