@@ -14,7 +14,13 @@ QString cleanAttachmentName(const QString &name)
 
     QString cleaned;
     cleaned.reserve(base.size());
-    for (const QChar c : std::as_const(base)) {
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const QChar c = base.at(i);
+        if (c.isHighSurrogate() && i + 1 < base.size() && base.at(i + 1).isLowSurrogate()) {
+            cleaned.append(c);
+            cleaned.append(base.at(++i));
+            continue;
+        }
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7f || u == u':' || u == u'*' || u == u'?' || u == u'"' || u == u'<' || u == u'>'
             || u == u'|' || u == u'{' || u == u'}' || u == u';' || c.category() == QChar::Other_Format

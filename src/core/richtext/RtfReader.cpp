@@ -827,6 +827,8 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
         return;
     case Destination::NeXTGraphic:
     case Destination::AttachmentName:
+        if (word == "u" || word == "uc")
+            break;  // a name with characters beyond ASCII
         flushBytes();
         m_graphicNameDone = true;
         if (word == "width")

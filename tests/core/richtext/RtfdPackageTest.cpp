@@ -65,6 +65,7 @@ TEST(RtfdPackageTest, AttachmentNamesAreCleanedAndUnique)
         {QStringLiteral("same.png"), QStringLiteral("SAME.png"), {"SAME 2.png", "TXT.rtf", "same.png"}},
         {QStringLiteral("TXT.rtf"), QStringLiteral(".hidden"), {"TXT attachment.rtf", "TXT.rtf", "hidden"}},
         {QStringLiteral(""), QStringLiteral("a\\b\\..\\c:d"), {"Attachment", "TXT.rtf", "cd"}},
+        {QStringLiteral("Grüße 📷.png"), QStringLiteral("naïve.txt"), {"Grüße 📷.png", "TXT.rtf", "naïve.txt"}},
     };
     for (const Case &c : cases) {
         QTemporaryDir folder;
