@@ -8,6 +8,7 @@
 #include "previews/PreviewCustomView.h"
 #include "previews/PreviewJSONView.h"
 #include "previews/PreviewLanguageChooser.h"
+#include "previews/MarkdownView.h"
 #include "previews/PreviewMarkdownView.h"
 #include "previews/PreviewRtfView.h"
 #include "previews/PreviewView.h"
