@@ -8,7 +8,7 @@
 #include "Template.h"
 #include "platform/Logger.h"
 
-#include <QDebug>
+#include <cstdio>
 
 namespace tq {
 
@@ -160,10 +160,11 @@ TemplatePtr Changelog::createTemplate(const QString &type, const std::optional<Q
     TemplateMap templates = m_templates;
     templates.insert(templ->idText(), templ);
     setTemplates(templates);
-    Logger::global().debug([&] {
-        return QStringLiteral("customId ") + templ->idText() + QStringLiteral(" keys ")
-               + QStringList(m_templates.keys()).join(QStringLiteral(", "));
-    });
+    // Diagnostics on standard output.
+    const QString keys = QStringLiteral("[\"") + QStringList(m_templates.keys()).join(QStringLiteral("\", \"")) + QStringLiteral("\"]");
+    std::fprintf(stdout, "customId %s keys %s\n", qUtf8Printable(templ->idText()), qUtf8Printable(keys));
+    std::fprintf(stdout, "customTemplate %s \n", qUtf8Printable(QStringLiteral("Template(id: %1, type: %2, title: %3)")
+                                                                  .arg(templ->idText(), templ->type(), templ->title())));
     return templ;
 }
 
@@ -171,6 +172,7 @@ void Changelog::deleteTemplate(const TemplatePtr &templ)
 {
     const qsizetype before = m_templates.size();
     if (templ) {
+        std::fprintf(stdout, "template!.id.uuidString %s\n", qUtf8Printable(templ->idText()));
         TemplateMap templates = m_templates;
         bool removed = false;
         for (auto it = templates.begin(); it != templates.end();) {
