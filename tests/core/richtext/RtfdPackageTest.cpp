@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "TestData.h"
+
 #include <gtest/gtest.h>
 
 using namespace tq;
@@ -152,4 +154,25 @@ TEST(BuiltInRichTextTest, TheBuiltInPackagesLoad)
     QString error;
     EXPECT_FALSE(loadBuiltInRichText(QStringLiteral("nothing"), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RtfdPackageTest, ReadsATextEditPackage)
+{
+    QString error;
+    const std::optional<AttributedString> text =
+        readRichTextFile(test::testDataPath(QStringLiteral("richtext/textedit.rtfd")), &error);
+    ASSERT_TRUE(text.has_value()) << error.toStdString();
+    EXPECT_EQ(text->text(), QStringLiteral("Before the picture\n\uFFFC\nAfter it."));
+    const TextAttributes picture = text->attributesAt(19);
+    ASSERT_TRUE(picture.attachment.has_value());
+    EXPECT_EQ(picture.attachment->fileName, QStringLiteral("Pasted Graphic.png"));
+    EXPECT_EQ(picture.attachment->data, tinyPng());
+    EXPECT_EQ(picture.attachment->width, 1);
+    EXPECT_EQ(picture.fontFamily, QStringLiteral("Helvetica"));
+
+    // Written again and read back, it stays the same.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.rtfd"));
+    ASSERT_TRUE(RtfdPackage::write(*text, copy));
+    EXPECT_EQ(RtfdPackage::read(copy), text);
 }

@@ -125,6 +125,29 @@ TEST(RichTextFillingTest, TopLevelTagsAndSections)
         EXPECT_EQ(f.fill(plain(c.templ)), c.expected) << c.name;
 }
 
+TEST(RichTextFillingTest, TitleInTheLanguageAndEmptyValues)
+{
+    Fixture f;
+    f.changelog->config()->setTitleTranslations({Localization::create(QStringLiteral("de"), QStringLiteral("Verlauf")),
+                                                 Localization::create(QStringLiteral("fr"), QString())});
+    const AttributedString templ = plain(QStringLiteral("[{{changelogTitle}}]"));
+    struct Case { QString lang; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("de"), QStringLiteral("[Verlauf]")},
+        {QStringLiteral("it"), QStringLiteral("[History]")},
+        {QStringLiteral("fr"), QStringLiteral("[]")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.fill(templ, 25, c.lang), c.expected) << c.lang.toStdString();
+
+    f.changelog->config()->setAppName(QString());
+    const AttributedString named = make({{QStringLiteral("a")}, {QStringLiteral("{{appName}}"), boldRed18()},
+                                         {QStringLiteral("b")}});
+    const AttributedString out = TemplateBuilder::fillTemplateRTFD(named, QStringLiteral("en"), *f.changelog, 25);
+    EXPECT_EQ(out.text(), QStringLiteral("ab"));
+    EXPECT_EQ(out.runs().size(), 1);
+}
+
 TEST(RichTextFillingTest, InsertedValuesTakeTheStyleOfTheirTagsFirstCharacter)
 {
     Fixture f;
