@@ -227,15 +227,10 @@ void ExportManagerView::buildToolBar()
                       tr("Show Configuration   %1").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_4)))),
             &QAction::triggered, this, switchTo(Panel::Config));
 
-    for (QAction *action : std::as_const(m_toolBarActions)) {
+    for (const QPointer<QAction> &action : std::as_const(m_toolBarActions)) {
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    // The actions belong to the toolbar; they go when the panel goes.
-    connect(this, &QObject::destroyed, toolBar, [actions = m_toolBarActions]() {
-        for (QAction *action : actions)
-            action->setEnabled(false);
-    });
 }
 
 void ExportManagerView::applyColors()
@@ -249,12 +244,14 @@ void ExportManagerView::applyColors()
     m_publishButton->setIcon(SymbolIcon::icon(QStringLiteral("square.and.arrow.up.on.square.fill"),
                                               palette().color(QPalette::ButtonText)));
     m_templateMenu->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
-    for (QAction *action : std::as_const(m_toolBarActions)) {
+    for (const QPointer<QAction> &action : std::as_const(m_toolBarActions)) {
+        if (!action)
+            continue;
         const QString colorName = action == m_toolBarPublish ? QStringLiteral("TQ_Label") : QString();
         const QColor color = colorName.isEmpty() ? palette().color(QPalette::ButtonText) : ColorRegistry::color(colorName);
         action->setIcon(SymbolIcon::icon(action->property("tqSymbol").toString(), color));
     }
-    if (m_services.toolBar) {
+    if (m_services.toolBar && m_toolBarPublish) {
         if (auto *button = qobject_cast<QToolButton *>(m_services.toolBar->widgetForAction(m_toolBarPublish)))
             button->setStyleSheet(QStringLiteral("color: %1;").arg(ColorRegistry::color(QStringLiteral("TQ_Label")).name()));
     }

@@ -5,6 +5,7 @@
 #include "model/ModelTypes.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -63,11 +64,12 @@ private:
     PublisherServices m_services;
     std::unique_ptr<FileChooser> m_ownChooser;
     PublishSession *m_session = nullptr;
-    QList<QAction *> m_toolBarActions;
+    // The toolbar owns these; the window clears it when the panel goes.
+    QList<QPointer<QAction>> m_toolBarActions;
 
     ReleaseLimitStepper *m_stepper = nullptr;
     QPushButton *m_publishButton = nullptr;
-    QAction *m_toolBarPublish = nullptr;
+    QPointer<QAction> m_toolBarPublish;
     QWidget *m_progress = nullptr;
     QPlainTextEdit *m_messages = nullptr;
     QLabel *m_maxLabel = nullptr;
