@@ -46,6 +46,8 @@ QString MarkdownTheme::styleSheet() const
 {
     QString css;
     css += QStringLiteral("html, body { background: transparent; }\n");
+    // Form controls (task list check boxes) follow the appearance.
+    css += QStringLiteral(":root { color-scheme: %1; }\n").arg(text.lightnessF() > 0.5 ? QStringLiteral("dark") : QStringLiteral("light"));
     // The preview scrolls without showing scroll bars.
     css += QStringLiteral("html { scrollbar-width: none; }\n::-webkit-scrollbar { display: none; }\n");
     css += QStringLiteral("body { margin: 0; font-family: %1, sans-serif; font-size: %2px; color: %3; "
@@ -64,6 +66,7 @@ QString MarkdownTheme::styleSheet() const
                           "background: %2; font-variant-caps: small-caps; font-weight: 600; }\n")
                .arg(cssColor(quoteBar))
                .arg(cssColor(quoteBar, 0.5));
+    css += QStringLiteral("blockquote > :first-child { margin-top: 0; }\nblockquote > :last-child { margin-bottom: 0; }\n");
     css += QStringLiteral("table { border-collapse: collapse; margin: 0.6em 0; }\n"
                           "th, td { border: 1px solid %1; padding: 4px 10px; }\n"
                           "th { font-weight: 600; }\n")

@@ -42,6 +42,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("tab"), QStringLiteral("Tab to show"), QStringLiteral("i"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("light"), QStringLiteral("Light appearance")});
     parser.addOption({QStringLiteral("text"), QStringLiteral("Add a \"Text\" template")});
+    parser.addOption({QStringLiteral("sample"), QStringLiteral("Add a Markdown template with every styled element")});
     parser.addOption({QStringLiteral("measure"), QStringLiteral("Measure one regeneration of every pane")});
     parser.process(app);
 
@@ -52,6 +53,15 @@ int main(int argc, char **argv)
     ChangelogPtr changelog = test::makeDocument(parser.value(QStringLiteral("releases")).toInt());
     if (parser.isSet(QStringLiteral("text")))
         changelog->createTemplate(QStringLiteral("Text"));
+    if (parser.isSet(QStringLiteral("sample"))) {
+        TemplatePtr sample = changelog->createTemplate(QStringLiteral("Markdown"));
+        sample->setTitle(QStringLiteral("0 Sample"));
+        sample->setContent(QStringLiteral(
+            "# {{appName}}\n\nBody text with `inline code`, **bold**, *italic*, ~~struck~~ and a www.example.org link.\n\n"
+            "> A quoted block of Text in small capitals\n\n"
+            "| Type | Change |\n|:--|:--|\n{{#releases}}{{#changes}}| {{type}} | {{content}} |\n{{/changes}}{{/releases}}\n"
+            "- [ ] an open task\n- [x] a finished task\n"));
+    }
     PreviewView view(changelog);
     view.resize(900, 700);
     view.tabs()->setCurrentIndex(parser.value(QStringLiteral("tab")).toInt());
