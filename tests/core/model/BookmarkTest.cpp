@@ -23,9 +23,9 @@ TEST(Bookmark, RecordOfAPlaceResolvesToIt)
     EXPECT_EQ(resolved->path, QDir::cleanPath(folder));
     EXPECT_FALSE(resolved->stale);
 
-    // The same path now holds another folder: resolved, but stale.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("-other")));
+    // The same path now holds another folder: resolved, but stale. (The old
+    // folder is moved away, not removed, so its inode cannot be reused.)
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral("-moved")));
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto again = Bookmark::resolve(*data);
     ASSERT_TRUE(again);
