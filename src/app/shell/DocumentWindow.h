@@ -23,8 +23,9 @@ class ShellDocument;
 // while the document asks for it, the file name and an edited marker in its
 // title, and carries the document's error and alert presenters.
 //
-// Panels reach the focused document through their PanelContext, or through
-// DocumentController::focusedWindow() for application-wide code.
+// Panels reach their document through their PanelContext; application-wide
+// code reaches the focused document through
+// window->controller().focusedWindow()->document().
 class DocumentWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     ~DocumentWindow() override;
 
     ShellDocument *document() const { return m_document.get(); }
+    // The document machinery the window belongs to (focused window, shared
+    // state, dialogs).
+    DocumentController &controller() const { return m_controller; }
     // Replaces the document (Revert); the window shows the new one.
     void replaceDocument(std::unique_ptr<ShellDocument> document);
 
