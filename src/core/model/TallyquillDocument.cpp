@@ -8,6 +8,8 @@
 #include "platform/Logger.h"
 #include "platform/UserDefaults.h"
 
+#include "archive/KeyedUnarchiver.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +111,17 @@ std::optional<TallyquillDocument> TallyquillDocument::read(const QString &path, 
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         Logger::global().error(QStringLiteral("🛑 Couldn't process configuration.file.regularFileContents"));
         setError(error, corruptFileError());
+        return std::nullopt;
+    }
+    // The reader refuses archives above its limit anyway; a larger file is
+    // not even loaded into memory.
+    if (info.size() > archive::KeyedUnarchiver::Limits().maxBytes) {
+        const archive::ArchiveError tooLarge(archive::ArchiveError::Code::LimitExceeded,
+                                             QStringLiteral("file of %1 bytes").arg(info.size()));
+        const DocumentError failure{DocumentError::Kind::Unarchive, tooLarge.localizedDescription()};
+        Logger::global().error(QStringLiteral("🛑 Couldn't read file"));
+        Logger::global().error(QStringLiteral("🛑 Couldn't read file, error: ") + failure.description);
+        setError(error, failure);
         return std::nullopt;
     }
     const QByteArray data = file.readAll();

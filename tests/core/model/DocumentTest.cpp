@@ -320,7 +320,16 @@ TEST_F(Document, ReadFailures)
         {"wrong root", writeFile("root", tagArchive.value()), DocumentError::Kind::Unarchive, readFailure},
         {"class at key", writeFile("key", wrongKeyArchive.value()), DocumentError::Kind::Unarchive, readFailure},
     };
-    for (const Case &c : cases) {
+    // Larger than any archive the reader accepts: refused before loading.
+    const QString huge = dir.filePath(QStringLiteral("huge"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(archive::KeyedUnarchiver::Limits().maxBytes + 1)); // sparse
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"too large", huge, DocumentError::Kind::Unarchive, readFailure});
+    for (const Case &c : all) {
         SCOPED_TRACE(c.name);
         test::LogCapture logs;
         DocumentError error;
