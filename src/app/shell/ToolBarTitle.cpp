@@ -23,10 +23,9 @@ QLabel *addToolBarTitle(QToolBar *toolBar, const QString &text, const QString &c
     title->setObjectName(QStringLiteral("toolBarTitle"));
     title->setFont(Fonts::font(Fonts::kTitle, 24));
     title->setContentsMargins(8, 0, 8, 0);
+    // A style sheet: the toolbar does not keep a palette set on its widgets.
     const auto paint = [title, colorName]() {
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, ColorRegistry::color(colorName));
-        title->setPalette(palette);
+        title->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(ColorRegistry::color(colorName).name()));
     };
     paint();
     QObject::connect(&Appearance::instance(), &Appearance::schemeChanged, title, paint);

@@ -278,9 +278,8 @@ void WelcomeView::applyColors()
         arrow->setIcon(SymbolIcon::icon(arrow->property("symbol").toString(), navy));
     for (QToolButton *button : std::as_const(m_toolButtons)) {
         button->setIcon(SymbolIcon::icon(button->property("symbol").toString(), navy));
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, navy);
-        button->setPalette(palette);
+        // A style sheet: the toolbar does not keep a palette set on its widgets.
+        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(navy.name()));
     }
 
     QPalette barPalette = m_startBar->palette();
