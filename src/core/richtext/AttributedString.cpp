@@ -237,13 +237,46 @@ void AttributedString::replace(qsizetype position, qsizetype length, const Attri
         append(replacement);
         return;
     }
-    const qsizetype first = splitAt(position);
-    const qsizetype last = splitAt(position + length);
-    m_runs.remove(first, last - first);
-    m_runs.insert(first, replacement.m_runs.size(), AttributeRun{});
-    std::copy(replacement.m_runs.cbegin(), replacement.m_runs.cend(), m_runs.begin() + first);
+    // One pass: the runs before the range, the replacement's runs, the runs
+    // after it. Only the two seams can need merging.
+    const qsizetype end = position + length;
+    QList<AttributeRun> out;
+    out.reserve(m_runs.size() + replacement.m_runs.size() + 1);
+    auto pushMerging = [&out](AttributeRun &&run) {
+        if (run.length <= 0)
+            return;
+        if (!out.isEmpty() && out.last().attributes == run.attributes)
+            out.last().length += run.length;
+        else
+            out.append(std::move(run));
+    };
+    qsizetype start = 0;
+    qsizetype i = 0;
+    for (; i < m_runs.size(); ++i) {
+        const qsizetype runEnd = start + m_runs[i].length;
+        if (runEnd > position)
+            break;
+        out.append(std::move(m_runs[i]));
+        start = runEnd;
+    }
+    if (i < m_runs.size() && start < position)
+        pushMerging({position - start, m_runs[i].attributes});
+    for (const AttributeRun &run : replacement.m_runs)
+        pushMerging(AttributeRun(run));
+    for (; i < m_runs.size(); ++i) {
+        const qsizetype runEnd = start + m_runs[i].length;
+        if (runEnd > end)
+            break;
+        start = runEnd;
+    }
+    if (i < m_runs.size()) {
+        pushMerging({start + m_runs[i].length - end, m_runs[i].attributes});
+        ++i;
+    }
+    for (; i < m_runs.size(); ++i)
+        out.append(std::move(m_runs[i]));
+    m_runs = std::move(out);
     m_text.replace(position, length, replacement.m_text);
-    normalize();
 }
 
 void AttributedString::replace(qsizetype position, qsizetype length, const QString &text)

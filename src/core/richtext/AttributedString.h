@@ -86,6 +86,14 @@ struct AttributeRun
     bool operator==(const AttributeRun &other) const = default;
 };
 
+} // namespace tq
+
+// Runs hold only Qt containers, optionals of them and plain values, which
+// can be moved in memory as they are: lets long run lists grow cheaply.
+Q_DECLARE_TYPEINFO(tq::AttributeRun, Q_RELOCATABLE_TYPE);
+
+namespace tq {
+
 // Text with runs of attributes, a value type. Runs cover the text exactly,
 // have a positive length and neighbours always differ (they are merged when
 // an edit makes them equal). Positions and lengths are in UTF-16 code units
