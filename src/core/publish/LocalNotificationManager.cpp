@@ -134,7 +134,10 @@ QImage LocalNotificationManager::logo() const
             continue;
         QImageReader reader(path);
         const QSize size = reader.size();
-        if (size.isValid() && (size.width() > kLogoEdge || size.height() > kLogoEdge))
+        // Drawings are made at the notification's size; pictures are only
+        // ever made smaller.
+        const bool vector = reader.format().startsWith("svg");
+        if (size.isValid() && (vector || size.width() > kLogoEdge || size.height() > kLogoEdge))
             reader.setScaledSize(size.scaled(kLogoEdge, kLogoEdge, Qt::KeepAspectRatio));
         else if (!size.isValid())
             reader.setScaledSize(QSize(kLogoEdge, kLogoEdge));
