@@ -700,6 +700,9 @@ void Parser::controlWord(const QByteArray &word, bool hasParameter, int paramete
 
     const bool star = s.starPending;
     s.starPending = false;
+    // Nothing inside an ignored destination becomes visible again.
+    if (s.destination == Destination::Skip)
+        return;
 
     // Destinations
     if (word == "fonttbl") { setDestination(Destination::FontTable); return; }
