@@ -154,6 +154,12 @@ TEST(BuiltInRichTextTest, TheBuiltInPackagesLoad)
     QString error;
     EXPECT_FALSE(loadBuiltInRichText(QStringLiteral("nothing"), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
+
+    // The package reader reads them from the resources too.
+    const QString notes = builtInRichTextPath(QStringLiteral("changelog"));
+    EXPECT_EQ(notes, QStringLiteral(":/richtext/changelog.rtfd"));
+    EXPECT_EQ(RtfdPackage::read(notes, &error), loadBuiltInRichText(QStringLiteral("changelog.rtfd")))
+        << error.toStdString();
 }
 
 TEST(RtfdPackageTest, ReadsATextEditPackage)
