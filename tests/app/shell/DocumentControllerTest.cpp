@@ -9,7 +9,11 @@
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tq::test {
 namespace {
@@ -44,6 +48,10 @@ TEST_F(DocumentControllerTest, OpenShowsTheFileAndRaisesAnOpenOne)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("product.tallyquill[*] — Tallyquill"));
     EXPECT_EQ(documentOf(window)->documentUrl, QUrl::fromLocalFile(path));
     EXPECT_EQ(controller->recentFiles().files(), QStringList{path});
+    QMenu *recent = controller->menuCommands().menus().first()->findChild<QMenu *>(QStringLiteral("recentMenu"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    EXPECT_EQ(recent->actions().first()->text(), QStringLiteral("product.tallyquill"));
     EXPECT_EQ(controller->openFile(path), window);
     EXPECT_EQ(controller->windows().size(), 1);
 }
@@ -160,16 +168,21 @@ TEST_F(DocumentControllerTest, QuitStopsAtTheFirstCancel)
 TEST_F(DocumentControllerTest, EditedDocumentsAreAutosavedAndOfferedAfterACrash)
 {
     const QString path = writeFile(QStringLiteral("crash.tallyquill"), "doc:before");
-    {
-        // A session that ends without cleaning up: its store is leaked on purpose.
+    // A session that crashes: a child process writes two copies and ends
+    // without cleaning up, leaving its lock behind.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
         auto *crashed = new RecoveryStore(recoveryDir.path());
-        ASSERT_TRUE(crashed->write(QStringLiteral("a"), path, QStringLiteral("crash.tallyquill"), "doc:unsaved"));
-        ASSERT_TRUE(crashed->write(QStringLiteral("b"), QString(), QStringLiteral("Untitled"), "doc:fresh"));
-        // What a crash leaves: the folder, without a live lock.
-        const QString lock = QDir(recoveryDir.path()).entryList({QStringLiteral("*.lock")}).value(0);
-        ASSERT_FALSE(lock.isEmpty());
-        QFile::remove(recoveryDir.filePath(lock));
+        const bool ok = crashed->write(QStringLiteral("a"), path, QStringLiteral("crash.tallyquill"), "doc:unsaved")
+                        && crashed->write(QStringLiteral("b"), QString(), QStringLiteral("Untitled"), "doc:fresh");
+        _exit(ok ? 0 : 1);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(QDir(recoveryDir.path()).entryList({QStringLiteral("*.lock")}).size(), 1);
+
     EXPECT_EQ(controller->recoveryStore().orphans().size(), 2);
 
     dialogs.recoveryReply = UserDialogs::RecoveryAnswer::Later;
