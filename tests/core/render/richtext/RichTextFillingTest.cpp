@@ -10,8 +10,9 @@
 #include "model/Tag.h"
 #include "model/Version.h"
 #include "richtext/BuiltInRichText.h"
+#include "richtext/RtfdPackage.h"
 
-#include <QTimeZone>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,23 @@ TEST(RichTextFillingTest, BuiltInTemplatesFillFromASmallDocument)
     }
     const AttributedString grouped = TemplateBuilder::fillTemplateRTFD(*loadBuiltInRichText(QStringLiteral("rftdTemplate")),
                                                                        QStringLiteral("en"), *f.changelog, 25);
+    // Published as a package, the filled text reads back the same.
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Changelog.rtfd"));
+    ASSERT_TRUE(RtfdPackage::write(grouped, package));
+    const std::optional<AttributedString> read = RtfdPackage::read(package);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->text(), grouped.text());
+    // Character styling is kept run by run; a paragraph takes the paragraph
+    // style of its first character (inserted values have none of their own).
+    TextAttributes paragraph;
+    for (qsizetype i = 0; i < grouped.length(); ++i) {
+        if (i == 0 || grouped.text().at(i - 1) == u'\n')
+            paragraph = grouped.attributesAt(i).paragraphAttributes();
+        EXPECT_EQ(read->attributesAt(i).characterAttributes(), grouped.attributesAt(i).characterAttributes()) << i;
+        EXPECT_EQ(read->attributesAt(i).paragraphAttributes(), paragraph) << i;
+    }
+
     EXPECT_TRUE(grouped.text().contains(QStringLiteral("✨ Feature")));
     EXPECT_TRUE(grouped.text().contains(QStringLiteral("🐞 Fixed")));
     EXPECT_FALSE(grouped.text().contains(QStringLiteral("Breaking")));
