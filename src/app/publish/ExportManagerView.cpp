@@ -52,9 +52,12 @@ QString shortcutText(const QKeySequence &keys) { return keys.toString(QKeySequen
 } // namespace
 
 ExportManagerView::ExportManagerView(const PublisherServices &services, QWidget *parent)
-    : QWidget(parent), m_services(services), m_session(PublishSession::of(*services.changelog))
+    : QWidget(parent), m_services(services),
+      m_session(PublishSession::of(*services.changelog, services.publisher ? *services.publisher : Publisher::standard()))
 {
     setObjectName(QStringLiteral("publisherPanel"));
+    if (!m_services.publisher)
+        m_services.publisher = &m_session->publisher();
     if (!m_services.chooser) {
         m_ownChooser = std::make_unique<DialogFileChooser>(this);
         m_services.chooser = m_ownChooser.get();

@@ -23,7 +23,8 @@ namespace tq {
 class BookmarkStore
 {
 public:
-    // The application's store, ~/.config/Tallyquill/Bookmarks.conf.
+    // The application's store, Bookmarks.ini beside the user defaults
+    // (~/.config/Tallyquill/).
     static BookmarkStore &standard();
     // A store kept in the given settings file (INI form).
     explicit BookmarkStore(const QString &settingsFile);

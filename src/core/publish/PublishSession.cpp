@@ -13,11 +13,13 @@
 
 namespace tq {
 
-PublishSession *PublishSession::of(Changelog &changelog)
+PublishSession *PublishSession::of(Changelog &changelog) { return of(changelog, Publisher::standard()); }
+
+PublishSession *PublishSession::of(Changelog &changelog, Publisher &publisher)
 {
     if (auto *session = changelog.findChild<PublishSession *>(QString(), Qt::FindDirectChildrenOnly))
         return session;
-    return new PublishSession(changelog, Publisher::standard());
+    return new PublishSession(changelog, publisher);
 }
 
 PublishSession::PublishSession(Changelog &changelog, Publisher &publisher)

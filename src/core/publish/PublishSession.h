@@ -25,6 +25,8 @@ public:
     // The session of a document; made with the standard publisher when there
     // is none yet.
     static PublishSession *of(Changelog &changelog);
+    // The session of a document; made with `publisher` when there is none yet.
+    static PublishSession *of(Changelog &changelog, Publisher &publisher);
     // A session of `changelog` (its parent) that publishes through `publisher`.
     PublishSession(Changelog &changelog, Publisher &publisher);
 

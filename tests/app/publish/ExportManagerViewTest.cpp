@@ -185,6 +185,8 @@ TEST_F(ExportManagerViewTest, RunShowsItsLinesAndBlocksASecondRun)
 {
     const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("Notes"));
     addTarget(templ, QStringLiteral("off.md"), false);
+    addTarget(templ, QStringLiteral("on.md"), true);
+    ASSERT_TRUE(store.save(dir.path()));
     auto panel = makePanel();
     auto *messages = panel->findChild<QPlainTextEdit *>(QStringLiteral("publisherMessages"));
     ASSERT_TRUE(messages);
@@ -198,14 +200,15 @@ TEST_F(ExportManagerViewTest, RunShowsItsLinesAndBlocksASecondRun)
     QTest::qWait(700);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(panel->publishButton()->isEnabled());
-    EXPECT_EQ(messages->toPlainText(), QStringLiteral("\nTarget Markdown is not selected."));
+    const QString written = QStringLiteral("\n 🗞️ Published Markdown        \t\t✅ Written file to 💾 ")
+                            + QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("on.md"))).toString();
+    EXPECT_EQ(messages->toPlainText(), written + QStringLiteral("\nTarget Markdown is not selected."));
     EXPECT_EQ(sender.count, 1);
     EXPECT_EQ(sender.title, QStringLiteral("Ready with publishing."));
 
     // The menu's run reports into the panel that shows.
     panel->session()->runNow(&sender);
-    EXPECT_EQ(messages->toPlainText(),
-              QStringLiteral("\nTarget Markdown is not selected.\nTarget Markdown is not selected."));
+    EXPECT_EQ(messages->toPlainText(), (written + QStringLiteral("\nTarget Markdown is not selected.")).repeated(2));
 
     // A panel made anew starts empty.
     panel = makePanel();
