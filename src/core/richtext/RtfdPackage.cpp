@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -78,12 +79,24 @@ std::optional<AttributedString> RtfdPackage::read(const QString &path, QString *
     if (!rtf)
         return std::nullopt;
     const QString canonicalPackage = QFileInfo(package.absolutePath()).canonicalFilePath();
+    // Each file is read once, however often the text shows it, and all of
+    // them together stay within a budget.
+    QHash<QString, std::optional<QByteArray>> loaded;
+    qint64 budget = maxPackageSize;
     auto resolver = [&](const QString &fileName) -> std::optional<QByteArray> {
+        const auto known = loaded.constFind(fileName);
+        if (known != loaded.cend())
+            return known.value();
+        std::optional<QByteArray> data;
         const QFileInfo attachment(package.filePath(fileName));
-        if (!attachment.isFile() || attachment.isSymLink()
-            || QFileInfo(attachment.canonicalPath()).canonicalFilePath() != canonicalPackage)
-            return std::nullopt;
-        return readSmallFile(attachment.absoluteFilePath(), nullptr);
+        if (attachment.isFile() && !attachment.isSymLink() && attachment.size() <= budget
+            && QFileInfo(attachment.canonicalPath()).canonicalFilePath() == canonicalPackage) {
+            data = readSmallFile(attachment.absoluteFilePath(), nullptr);
+            if (data)
+                budget -= data->size();
+        }
+        loaded.insert(fileName, data);
+        return data;
     };
     return RtfReader::read(*rtf, errorText, resolver);
 }

@@ -13,7 +13,8 @@ namespace tq {
 class RtfdPackage
 {
 public:
-    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;       // per file
+    static constexpr qint64 maxPackageSize = 512 * 1024 * 1024;   // all attachments together
 
     // Reads the package at `path`. Attachments are only taken from regular
     // files directly inside the package.

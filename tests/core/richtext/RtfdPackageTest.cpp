@@ -182,3 +182,30 @@ TEST(RtfdPackageTest, ReadsATextEditPackage)
     ASSERT_TRUE(RtfdPackage::write(*text, copy));
     EXPECT_EQ(RtfdPackage::read(copy), text);
 }
+
+TEST(RtfdPackageTest, AFileShownManyTimesIsReadOnce)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("many.rtfd"));
+    QDir().mkpath(package);
+    QFile picture(package + QStringLiteral("/big.bin"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(1024 * 1024, 'x'));
+    picture.close();
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 2000; ++i)
+        rtf += "{{\\NeXTGraphic big.bin \\width0 \\height0}\\'ac}";
+    rtf += "}";
+    QFile text(package + QStringLiteral("/TXT.rtf"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(rtf);
+    text.close();
+
+    const std::optional<AttributedString> read = RtfdPackage::read(package);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->length(), 2000);
+    const QByteArray first = read->attributesAt(0).attachment->data;
+    const QByteArray last = read->attributesAt(1999).attachment->data;
+    EXPECT_EQ(first.size(), 1024 * 1024);
+    EXPECT_EQ(first.constData(), last.constData());  // one copy in memory
+}
