@@ -29,12 +29,19 @@ QString expressionName(const MustacheProgram &program, int index)
     return QString();
 }
 
+// Bit n is set when the character with code n (below 64) is escaped.
+constexpr quint64 kEscapedBelow64 = (quint64(1) << '&') | (quint64(1) << '<') | (quint64(1) << '>')
+    | (quint64(1) << '"') | (quint64(1) << '\'');
+
 void appendEscaped(QString &out, QStringView text)
 {
     qsizetype chunkStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 64 || !(kEscapedBelow64 & (quint64(1) << c)))
+            continue;
         QLatin1String replacement;
-        switch (text[i].unicode()) {
+        switch (c) {
         case '&':
             replacement = QLatin1String("&amp;");
             break;
@@ -67,6 +74,7 @@ public:
         : m_program(program)
         , m_limits(limits)
         , m_escape(program.contentType == MustacheTemplate::ContentType::Html)
+        , m_hints(program.expressions.size(), 0)
     {
     }
 
@@ -107,12 +115,23 @@ private:
         return true;
     }
 
-    const MustacheValue *lookup(const std::vector<QString> &path) const
+    const MustacheValue *lookup(int index, const std::vector<QString> &path)
     {
+        // Maps of one kind share their key order, so where a tag found its
+        // key last time is the first place to look.
+        qsizetype &hint = m_hints[size_t(index)];
         const QString &first = path.front();
         const MustacheValue *value = nullptr;
-        for (auto it = m_stack.rbegin(); it != m_stack.rend() && !value; ++it)
-            value = (*it)->value(first);
+        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
+            if (const MustacheMap *map = (*it)->map()) {
+                const qsizetype found = map->indexOf(first, hint);
+                if (found >= 0) {
+                    hint = found;
+                    value = &map->at(found).second;
+                    break;
+                }
+            }
+        }
         // The rest of a dotted name is looked up in the value found for its
         // first part only, never further down the stack.
         for (size_t i = 1; i < path.size() && value; ++i)
@@ -130,7 +149,7 @@ private:
             result = m_stack.back();
             return true;
         case MustacheExpression::Kind::Path:
-            result = lookup(expression.path);
+            result = lookup(index, expression.path);
             return true;
         case MustacheExpression::Kind::Call: {
             MustacheValue filterHolder;
@@ -279,6 +298,7 @@ private:
     const bool m_escape;
     std::vector<const MustacheValue *> m_stack;
     std::vector<const MustacheValue::Filter *> m_sectionFilters;
+    std::vector<qsizetype> m_hints; // per expression
     QString m_out;
     qint64 m_steps = 0;
     MustacheError m_error;

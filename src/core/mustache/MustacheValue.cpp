@@ -1,14 +1,30 @@
 #include "mustache/MustacheValue.h"
 
+#include "mustache/MustacheArena.h"
+#include "mustache/MustacheArenaBlocks.h"
+
 namespace tq {
 
+namespace {
+
+// Inside a MustacheArenaScope from its arena, else from the heap.
+template <typename T>
+std::shared_ptr<const T> makeShared(T &&value)
+{
+    if (const auto *arena = MustacheArenaScope::current())
+        return std::allocate_shared<T>(detail::MustacheArenaAllocator<T>(*arena), std::move(value));
+    return std::make_shared<T>(std::move(value));
+}
+
+} // namespace
+
 MustacheValue::MustacheValue(List list)
-    : m_data(std::make_shared<const List>(std::move(list)))
+    : m_data(makeShared(std::move(list)))
 {
 }
 
 MustacheValue::MustacheValue(MustacheMap map)
-    : m_data(std::make_shared<const MustacheMap>(std::move(map)))
+    : m_data(makeShared(std::move(map)))
 {
 }
 
@@ -42,30 +58,6 @@ QString MustacheValue::toString() const
 {
     const QString *s = string();
     return s ? *s : QString();
-}
-
-const MustacheValue::List *MustacheValue::list() const
-{
-    const auto *p = std::get_if<std::shared_ptr<const List>>(&m_data);
-    return p ? p->get() : nullptr;
-}
-
-const MustacheMap *MustacheValue::map() const
-{
-    const auto *p = std::get_if<std::shared_ptr<const MustacheMap>>(&m_data);
-    return p ? p->get() : nullptr;
-}
-
-const MustacheValue::Filter *MustacheValue::filterFunction() const
-{
-    const auto *p = std::get_if<std::shared_ptr<const Filter>>(&m_data);
-    return p ? p->get() : nullptr;
-}
-
-const MustacheValue *MustacheValue::value(QStringView key) const
-{
-    const MustacheMap *m = map();
-    return m ? m->find(key) : nullptr;
 }
 
 bool MustacheValue::isTruthy() const
@@ -115,7 +107,30 @@ bool operator==(const MustacheValue &a, const MustacheValue &b)
     return false;
 }
 
+namespace {
+
+detail::MustacheArenaAllocator<MustacheMap::Entry> currentAllocator()
+{
+    const auto *arena = MustacheArenaScope::current();
+    return arena ? detail::MustacheArenaAllocator<MustacheMap::Entry>(*arena)
+                 : detail::MustacheArenaAllocator<MustacheMap::Entry>();
+}
+
+} // namespace
+
+MustacheMap::MustacheMap()
+    : m_entries(currentAllocator())
+{
+}
+
+MustacheMap::MustacheMap(const MustacheMap &other) = default;
+MustacheMap::MustacheMap(MustacheMap &&other) noexcept = default;
+MustacheMap &MustacheMap::operator=(const MustacheMap &other) = default;
+MustacheMap &MustacheMap::operator=(MustacheMap &&other) noexcept = default;
+MustacheMap::~MustacheMap() = default;
+
 MustacheMap::MustacheMap(std::initializer_list<Entry> entries)
+    : m_entries(currentAllocator())
 {
     m_entries.reserve(entries.size());
     for (const Entry &entry : entries)
@@ -135,22 +150,11 @@ void MustacheMap::insert(const QString &key, MustacheValue value)
 
 bool MustacheMap::remove(QStringView key)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->first == key) {
-            m_entries.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-const MustacheValue *MustacheMap::find(QStringView key) const
-{
-    for (const Entry &entry : m_entries) {
-        if (entry.first.size() == key.size() && entry.first == key)
-            return &entry.second;
-    }
-    return nullptr;
+    const qsizetype index = indexOf(key);
+    if (index < 0)
+        return false;
+    m_entries.erase(m_entries.begin() + index);
+    return true;
 }
 
 bool operator==(const MustacheMap &a, const MustacheMap &b)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "mustache/MustacheArenaBlocks.h"
+
 #include <QString>
 #include <QStringView>
+
 
 #include <functional>
 #include <memory>
@@ -55,13 +58,25 @@ public:
     double toDouble() const;    // the value of a number, 0 otherwise
     QString toString() const;   // the text, empty otherwise
     const QString *string() const { return std::get_if<QString>(&m_data); }
-    const List *list() const;
-    const MustacheMap *map() const;
-    const Filter *filterFunction() const;
+    const List *list() const
+    {
+        const auto *p = std::get_if<std::shared_ptr<const List>>(&m_data);
+        return p ? p->get() : nullptr;
+    }
+    const MustacheMap *map() const
+    {
+        const auto *p = std::get_if<std::shared_ptr<const MustacheMap>>(&m_data);
+        return p ? p->get() : nullptr;
+    }
+    const Filter *filterFunction() const
+    {
+        const auto *p = std::get_if<std::shared_ptr<const Filter>>(&m_data);
+        return p ? p->get() : nullptr;
+    }
 
     // The value under a key of a map; null pointer for a missing key or a
     // value that is not a map.
-    const MustacheValue *value(QStringView key) const;
+    inline const MustacheValue *value(QStringView key) const;
 
     // Whether a section over this value renders its content: false for null,
     // false, 0, an empty text and an empty list; true otherwise (an empty map
@@ -84,9 +99,16 @@ class MustacheMap
 {
 public:
     using Entry = std::pair<QString, MustacheValue>;
+    // Inside a MustacheArenaScope, from its arena.
+    using Entries = std::vector<Entry, detail::MustacheArenaAllocator<Entry>>;
 
-    MustacheMap() = default;
+    MustacheMap();
     MustacheMap(std::initializer_list<Entry> entries);
+    MustacheMap(const MustacheMap &other);
+    MustacheMap(MustacheMap &&other) noexcept;
+    MustacheMap &operator=(const MustacheMap &other);
+    MustacheMap &operator=(MustacheMap &&other) noexcept;
+    ~MustacheMap();
 
     void reserve(qsizetype size) { m_entries.reserve(size_t(size)); }
     // Adds the key, or replaces its value when present.
@@ -94,18 +116,59 @@ public:
     // Adds the key without looking for an existing one; the caller knows it
     // is new.
     void append(const QString &key, MustacheValue value) { m_entries.emplace_back(key, std::move(value)); }
+
+    // Where the key is, -1 when missing; `hint` is tried first.
+    qsizetype indexOf(QStringView key, qsizetype hint = 0) const
+    {
+        const qsizetype count = size();
+        if (hint >= 0 && hint < count && sameKey(m_entries[size_t(hint)].first, key))
+            return hint;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (sameKey(m_entries[size_t(i)].first, key))
+                return i;
+        }
+        return -1;
+    }
+    const Entry &at(qsizetype index) const { return m_entries[size_t(index)]; }
     bool remove(QStringView key);
 
-    const MustacheValue *find(QStringView key) const;
+    const MustacheValue *find(QStringView key) const
+    {
+        const qsizetype index = indexOf(key);
+        return index < 0 ? nullptr : &m_entries[size_t(index)].second;
+    }
     bool contains(QStringView key) const { return find(key) != nullptr; }
     qsizetype size() const { return qsizetype(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
-    const std::vector<Entry> &entries() const { return m_entries; }
+    const Entries &entries() const { return m_entries; }
 
     friend bool operator==(const MustacheMap &a, const MustacheMap &b);
 
 private:
-    std::vector<Entry> m_entries;
+    static bool sameKey(const QString &a, QStringView b)
+    {
+        const qsizetype size = b.size();
+        if (a.size() != size)
+            return false;
+        const QChar *x = a.constData();
+        const QChar *y = b.data();
+        if (x == y)
+            return true;
+        // Keys are short: a plain loop beats a call to memcmp.
+        for (qsizetype i = 0; i < size; ++i) {
+            if (x[i] != y[i])
+                return false;
+        }
+        return true;
+    }
+
+    Entries m_entries;
 };
+
+const MustacheValue *MustacheValue::value(QStringView key) const
+{
+    const MustacheMap *m = map();
+    return m ? m->find(key) : nullptr;
+}
 
 } // namespace tq

@@ -9,9 +9,12 @@
 #include "model/Template.h"
 #include "model/TypeTranslation.h"
 #include "model/Version.h"
+#include "mustache/MustacheArena.h"
 #include "mustache/MustacheTemplate.h"
 #include "platform/Logger.h"
 #include "render/ReleaseOrder.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <exception>
@@ -72,18 +75,6 @@ MustacheValue dateFormatter()
     return MustacheValue::filter([](const MustacheValue &) { return MustacheValue(); });
 }
 
-MustacheValue tagList(const Change &change)
-{
-    MustacheValue::List tags;
-    tags.reserve(size_t(change.tags().size()));
-    for (const TagPtr &tag : change.tags()) {
-        MustacheMap entry;
-        entry.append(kTag, tag ? tag->title() : QString());
-        tags.emplace_back(std::move(entry));
-    }
-    return tags;
-}
-
 QString categoryTitle(const Change &change, const QString &lang)
 {
     const CategoryPtr &category = change.category();
@@ -101,13 +92,79 @@ std::array<bool, 10> shownTypes(const QList<ChangePtr> &changes)
     return result;
 }
 
-// Builds the data of one release. With `booleanGroups`, the group keys hold
-// true or false instead of {type: name} or false.
-MustacheValue buildRelease(const Release &release, const QString &lang, const TemplateBuilder::TypeNames &names,
-                           bool released, bool withDate, bool booleanGroups)
+// Builds the maps of releases for one filling. Tags and categories recur
+// across changes, so their values are made once per filling and shared.
+class DataBuilder
+{
+public:
+    DataBuilder(const QString &lang, const TemplateBuilder::TypeNames &names, bool booleanGroups)
+        : m_lang(lang)
+        , m_names(names)
+        , m_booleanGroups(booleanGroups)
+    {
+    }
+
+    MustacheValue release(const Release &release, bool released, bool withDate);
+
+private:
+    MustacheValue tagMap(const Tag *tag)
+    {
+        auto it = m_tagMaps.constFind(tag);
+        if (it == m_tagMaps.cend()) {
+            MustacheMap entry;
+            entry.append(kTag, tag ? tag->title() : QString());
+            it = m_tagMaps.insert(tag, std::move(entry));
+        }
+        return *it;
+    }
+
+    MustacheValue tagList(const Change &change)
+    {
+        const QList<TagPtr> &tags = change.tags();
+        if (tags.isEmpty())
+            return m_emptyList;
+        if (tags.size() == 1) {
+            const Tag *tag = tags.first().get();
+            auto it = m_singleTagLists.constFind(tag);
+            if (it == m_singleTagLists.cend())
+                it = m_singleTagLists.insert(tag, MustacheValue::List{tagMap(tag)});
+            return *it;
+        }
+        MustacheValue::List list;
+        list.reserve(size_t(tags.size()));
+        for (const TagPtr &tag : tags)
+            list.push_back(tagMap(tag.get()));
+        return list;
+    }
+
+    QString categoryTitle(const Change &change)
+    {
+        const Category *category = change.category().get();
+        if (!category)
+            return QString();
+        auto it = m_categoryTitles.constFind(category);
+        if (it == m_categoryTitles.cend())
+            it = m_categoryTitles.insert(category, category->title(m_lang));
+        return *it;
+    }
+
+    const QString &m_lang;
+    const TemplateBuilder::TypeNames &m_names;
+    const bool m_booleanGroups;
+    const MustacheValue m_emptyList = MustacheValue::List();
+    QHash<const Tag *, MustacheValue> m_tagMaps;
+    QHash<const Tag *, MustacheValue> m_singleTagLists;
+    QHash<const Category *, QString> m_categoryTitles;
+};
+
+// With `released`, the version keys and, with `withDate`, the release date
+// join the map. With booleanGroups, the group keys hold true or false
+// instead of {type: name} or false.
+MustacheValue DataBuilder::release(const Release &release, bool released, bool withDate)
 {
     const auto &keys = typeKeys();
     MustacheValue::List changes;
+    changes.reserve(size_t(release.changes().size()));
     std::array<MustacheValue::List, 10> grouped;
     std::array<bool, 10> hasType{};
     for (const ChangePtr &changePtr : release.changes()) {
@@ -116,13 +173,13 @@ MustacheValue buildRelease(const Release &release, const QString &lang, const Te
         const Change &change = *changePtr;
         const size_t type = size_t(change.type().rawValue());
         hasType[type] = true;
-        const MustacheValue tags = tagList(change);
-        const QString content = change.content(lang);
-        const QString category = categoryTitle(change, lang);
+        MustacheValue tags = tagList(change);
+        QString content = change.content(m_lang);
+        QString category = categoryTitle(change);
 
         MustacheMap entry;
         entry.reserve(5);
-        entry.append(kType, names[type]);
+        entry.append(kType, m_names[type]);
         entry.append(kEmoji, keys[type].emoji);
         entry.append(kContent, content);
         entry.append(kCategory, category);
@@ -131,16 +188,16 @@ MustacheValue buildRelease(const Release &release, const QString &lang, const Te
 
         MustacheMap groupedEntry;
         groupedEntry.reserve(4);
-        groupedEntry.append(kType, names[type]);
-        groupedEntry.append(kContent, content);
-        groupedEntry.append(kCategory, category);
-        groupedEntry.append(kTags, tags);
+        groupedEntry.append(kType, m_names[type]);
+        groupedEntry.append(kContent, std::move(content));
+        groupedEntry.append(kCategory, std::move(category));
+        groupedEntry.append(kTags, std::move(tags));
         grouped[type].emplace_back(std::move(groupedEntry));
     }
 
     MustacheMap map;
     map.reserve(released ? 20 : 13);
-    map.append(kContent, release.content(lang));
+    map.append(kContent, release.content(m_lang));
     if (released) {
         const Version &version = *release.version();
         map.append(kVersionMajor, version.major());
@@ -156,17 +213,17 @@ MustacheValue buildRelease(const Release &release, const QString &lang, const Te
     }
     map.append(kChanges, std::move(changes));
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (booleanGroups)
+        if (m_booleanGroups)
             map.append(keys[i].groupKey, hasType[i]);
         else if (hasType[i])
-            map.append(keys[i].groupKey, MustacheMap{{kType, names[i]}});
+            map.append(keys[i].groupKey, MustacheMap{{kType, m_names[i]}});
         else
             map.append(keys[i].groupKey, false);
     }
     MustacheMap groupedMap;
     groupedMap.reserve(10);
     for (size_t i = 0; i < keys.size(); ++i)
-        groupedMap.append(keys[i].groupedKey, std::move(grouped[i]));
+        groupedMap.append(keys[i].groupedKey, grouped[i].empty() ? m_emptyList : MustacheValue(std::move(grouped[i])));
     map.append(kChangesGrouped, std::move(groupedMap));
     return map;
 }
@@ -181,11 +238,12 @@ struct DataTexts {
 MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint64 maxReleases, bool editorPreview)
 {
     const TemplateBuilder::TypeNames names = TemplateBuilder::typeNames(texts.lang, changelog);
+    DataBuilder builder(texts.lang, names, editorPreview);
 
     MustacheValue unreleased = MustacheMap();
     bool dropUnreleased = false;
     if (const ReleasePtr release = TemplateBuilder::unreleasedRelease(changelog)) {
-        unreleased = buildRelease(*release, texts.lang, names, false, false, editorPreview);
+        unreleased = builder.release(*release, false, false);
         // Nothing to say: no description in the language and every change in
         // the trash.
         if (unreleased.value(kContent)->string()->isEmpty()) {
@@ -195,8 +253,10 @@ MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint
     }
 
     MustacheValue::List releases;
-    for (const ReleasePtr &release : TemplateBuilder::shownReleases(changelog, maxReleases))
-        releases.push_back(buildRelease(*release, texts.lang, names, true, !editorPreview, editorPreview));
+    const QList<ReleasePtr> shown = TemplateBuilder::shownReleases(changelog, maxReleases);
+    releases.reserve(size_t(shown.size()));
+    for (const ReleasePtr &release : shown)
+        releases.push_back(builder.release(*release, true, !editorPreview));
 
     MustacheMap data;
     data.reserve(5);
@@ -283,7 +343,7 @@ void TemplateBuilder::appendGroupedEntry(const MustacheValue &tags, const Change
 MustacheValue TemplateBuilder::releaseData(const Release &release, const QString &lang, const TypeNames &names,
                                            bool released, bool withDate)
 {
-    return buildRelease(release, lang, names, released, withDate, false);
+    return DataBuilder(lang, names, false).release(release, released, withDate);
 }
 
 MustacheValue TemplateBuilder::changelogData(const QString &lang, const Changelog &changelog, qint64 maxReleases)
@@ -307,39 +367,38 @@ MustacheValue TemplateBuilder::editorPreviewData(const Changelog &changelog, qin
     return buildData(texts, changelog, maxReleases, true);
 }
 
-QString TemplateBuilder::tidyBlankSpace(const QString &text)
+QString TemplateBuilder::tidyBlankSpace(QString text)
 {
-    // One pass does both steps: spaces are dropped when a line feed follows
-    // them, and a line feed is dropped when the result already ends in two.
-    QString result(text.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    qsizetype written = 0;
-    const QChar *in = text.constData();
+    // One pass does both steps, in place: spaces are dropped when a line feed
+    // follows them, and a line feed is dropped when the result already ends
+    // in two.
     const qsizetype length = text.size();
+    QChar *data = text.data();
+    qsizetype written = 0;
     qsizetype i = 0;
     while (i < length) {
-        const char16_t c = in[i].unicode();
+        const char16_t c = data[i].unicode();
         if (c == u' ') {
             qsizetype end = i + 1;
-            while (end < length && in[end].unicode() == u' ')
+            while (end < length && data[end].unicode() == u' ')
                 ++end;
-            if (end < length && in[end].unicode() == u'\n') {
+            if (end < length && data[end].unicode() == u'\n') {
                 i = end;
                 continue;
             }
             for (; i < end; ++i)
-                out[written++] = QChar(u' ');
+                data[written++] = QChar(u' ');
             continue;
         }
-        if (c == u'\n' && written >= 2 && out[written - 1].unicode() == u'\n'
-            && out[written - 2].unicode() == u'\n') {
+        if (c == u'\n' && written >= 2 && data[written - 1].unicode() == u'\n'
+            && data[written - 2].unicode() == u'\n') {
             ++i;
             continue;
         }
-        out[written++] = in[i++];
+        data[written++] = data[i++];
     }
-    result.truncate(written);
-    return result;
+    text.truncate(written);
+    return text;
 }
 
 QString TemplateBuilder::fillTemplate(const QString &templateText, const QString &lang, const Changelog &changelog,
@@ -352,6 +411,7 @@ QString TemplateBuilder::fillTemplate(const QString &templateText, const QString
         std::optional<QString> rendered;
         if (auto compiled = MustacheTemplate::compile(templateText, &error, contentTypeFor(templateKind))) {
             compiled->registerValue(kFormat, dateFormatter());
+            const MustacheArenaScope arena;
             rendered = compiled->render(changelogData(lang, changelog, maxReleases), &error);
         }
         if (!rendered) {
@@ -359,7 +419,7 @@ QString TemplateBuilder::fillTemplate(const QString &templateText, const QString
             return kBug + error.description() + QStringLiteral(",\nline: ") + QString::number(error.line)
                 + QStringLiteral(",\nkind: ") + error.kindName();
         }
-        return tidyBlankSpace(*rendered);
+        return tidyBlankSpace(std::move(*rendered));
     } catch (const std::exception &) {
         log.error(kErrorText);
         return kErrorText;
@@ -376,6 +436,7 @@ QString TemplateBuilder::fillEditorPreview(const QString &templateText, const Ch
             // A medium-style date formatter; like the ISO one it finds no
             // dates in the data.
             compiled->registerValue(kFormat, dateFormatter());
+            const MustacheArenaScope arena;
             rendered = compiled->render(editorPreviewData(changelog, maxReleases), &error);
         }
         if (!rendered)

@@ -94,7 +94,7 @@ public:
 
     // The two tidying steps of fillTemplate: every run of spaces before a
     // line feed removed, every run of three or more line feeds made two.
-    static QString tidyBlankSpace(const QString &text);
+    static QString tidyBlankSpace(QString text);
 };
 
 } // namespace tq
