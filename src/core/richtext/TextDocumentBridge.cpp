@@ -193,7 +193,9 @@ void TextDocumentBridge::write(const AttributedString &text, QTextDocument *docu
     qsizetype position = 0;
     int imageNumber = 0;
     bool firstBlock = true;
-    for (const AttributeRun &run : text.runs()) {
+    const QList<AttributeRun> &runs = text.runs();
+    for (qsizetype k = 0; k < runs.size(); ++k) {
+        const AttributeRun &run = runs[k];
         const TextAttributes &attributes = run.attributes;
         const QTextCharFormat format = charFormat(attributes);
         const qsizetype end = position + run.length;
@@ -214,7 +216,7 @@ void TextDocumentBridge::write(const AttributedString &text, QTextDocument *docu
                 break;
             if (c == u'\n') {
                 // The next paragraph's format is that of its own first character.
-                const TextAttributes next = i + 1 < string.size() ? text.attributesAt(i + 1) : attributes;
+                const TextAttributes &next = i + 1 < end ? attributes : (k + 1 < runs.size() ? runs[k + 1].attributes : attributes);
                 cursor.insertBlock(blockFormat(next), format);
             } else {
                 const TextAttachment &attachment = *attributes.attachment;

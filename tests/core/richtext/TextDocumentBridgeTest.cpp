@@ -1,3 +1,4 @@
+#include "richtext/BuiltInRichText.h"
 #include "richtext/TextDocumentBridge.h"
 
 #include <QTextBlock>
@@ -51,4 +52,14 @@ TEST(TextDocumentBridgeTest, ReadsWhatAnEditorMade)
     EXPECT_EQ(s.attributesAt(0).alignment, TextAlignment::Right);
     EXPECT_EQ(s.attributesAt(9).italic, true);
     EXPECT_NE(s.attributesAt(16).alignment, TextAlignment::Right);
+}
+
+TEST(TextDocumentBridgeTest, TheReleaseNotesSurviveATextDocument)
+{
+    const std::optional<AttributedString> notes = loadBuiltInRichText(QStringLiteral("changelog.rtfd"));
+    ASSERT_TRUE(notes.has_value());
+    QTextDocument document;
+    TextDocumentBridge::write(*notes, &document);
+    EXPECT_EQ(TextDocumentBridge::read(document), *notes);
+    EXPECT_EQ(document.begin().blockFormat().bottomMargin(), 3);  // the title's spacing after
 }
