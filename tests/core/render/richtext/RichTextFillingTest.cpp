@@ -172,8 +172,14 @@ TEST(RichTextFillingTest, ReleaseLimitAndShownReleases)
     Fixture f;
     f.addReleases(30);
     QList<ReleasePtr> releases = f.changelog->releases();
-    releases[1]->setVisible(false);  // 1.1
-    releases[2]->setTrash(true);     // 1.2
+    ReleasePtr hidden = makeRelease(9, 0, 0);
+    hidden->setVisible(false);
+    ReleasePtr trashed = makeRelease(8, 0, 0);
+    trashed->setTrash(true);
+    ReleasePtr secondUnreleased = makeRelease(7, 0, 0);
+    secondUnreleased->setUnreleased(true);
+    releases.append({hidden, trashed, secondUnreleased});
+    f.changelog->setReleases(releases);
     const AttributedString templ = plain(QStringLiteral("{{#releases}}{{version_minor}},{{/releases}}"));
     struct Case { qint64 limit; QString expected; };
     QString first25;
@@ -188,7 +194,7 @@ TEST(RichTextFillingTest, ReleaseLimitAndShownReleases)
     for (const Case &c : cases)
         EXPECT_EQ(f.fill(templ, c.limit), c.expected) << c.limit;
     EXPECT_EQ(f.fill(templ, 25).count(u','), 25);
-    EXPECT_FALSE(f.fill(templ, 99999).contains(QStringLiteral(",2,")));
+    EXPECT_TRUE(f.fill(templ, 99999).endsWith(QStringLiteral(",2,1,")));
 }
 
 TEST(RichTextFillingTest, UnreleasedSectionCases)
@@ -230,6 +236,11 @@ TEST(RichTextFillingTest, VersionSectionsAndDates)
          QStringLiteral("4/4")},
         {"lone marker", makeRelease(4, 0, 0), QStringLiteral("{{#version_showPatch}}x"), QStringLiteral("x")},
         {"date", makeRelease(1, 0, 0), QStringLiteral("{{releasedate}}"), QStringLiteral("2024-05-01")},
+        {"no shown changes", makeRelease(1, 0, 0), QStringLiteral("a{{#changes}}-{{content}}{{/changes}}b"),
+         QStringLiteral("ab")},
+        {"changes without closing marker", makeRelease(1, 0, 0), QStringLiteral("a{{#changes}}b"), QStringLiteral("ab")},
+        {"group outside a grouped block", makeRelease(1, 0, 0), QStringLiteral("{{#feature-group}}F{{/feature-group}}x"),
+         QStringLiteral("x")},
     };
     for (const Case &c : cases) {
         const AttributedString out =
@@ -245,6 +256,27 @@ TEST(RichTextFillingTest, VersionSectionsAndDates)
                                                QStringLiteral("en"), *f.changelog)
                   .text(),
               QStringLiteral("2024-03-02"));
+}
+
+TEST(RichTextFillingTest, ReleaseValuesTakeTheStyleOfTheirTags)
+{
+    Fixture f;
+    TextAttributes big;
+    big.bold = true;
+    big.fontSize = 20;
+    TextAttributes blue;
+    blue.foregroundColor = QColor(Qt::blue);
+    const AttributedString section = make({{QStringLiteral("{{version_major}}"), big},
+                                           {QStringLiteral(" ")},
+                                           {QStringLiteral("{"), blue},
+                                           {QStringLiteral("{releasedate}}")}});
+    const AttributedString out = RichTextFilling::fillReleaseRTFD(*makeRelease(12, 0, 0), {}, section,
+                                                                  QStringLiteral("en"), *f.changelog);
+    EXPECT_EQ(out.text(), QStringLiteral("12 2024-05-01"));
+    EXPECT_EQ(out.attributesAt(1), big);
+    EXPECT_EQ(out.attributesAt(2), TextAttributes{});
+    EXPECT_EQ(out.attributesAt(3), blue);
+    EXPECT_EQ(out.attributesAt(12), blue);
 }
 
 TEST(RichTextFillingTest, ReleaseDescriptionGoesToTheReleaseLevelContent)
