@@ -23,8 +23,15 @@ enum Property {
 QTextCharFormat charFormat(const TextAttributes &a)
 {
     QTextCharFormat f;
-    if (a.fontFamily)
-        f.setFontFamilies(QStringList{*a.fontFamily});
+    if (a.fontFamily) {
+        // Cocoa names fonts by their PostScript names ("Helvetica-Bold"): the
+        // family before the style suffix serves as a fallback for display.
+        QStringList families{*a.fontFamily};
+        const qsizetype dash = a.fontFamily->lastIndexOf(u'-');
+        if (dash > 0)
+            families.append(a.fontFamily->left(dash));
+        f.setFontFamilies(families);
+    }
     if (a.fontSize)
         f.setFontPointSize(*a.fontSize);
     if (a.bold)

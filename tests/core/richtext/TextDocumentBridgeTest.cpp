@@ -63,3 +63,15 @@ TEST(TextDocumentBridgeTest, TheReleaseNotesSurviveATextDocument)
     EXPECT_EQ(TextDocumentBridge::read(document), *notes);
     EXPECT_EQ(document.begin().blockFormat().bottomMargin(), 3);  // the title's spacing after
 }
+
+TEST(TextDocumentBridgeTest, PostScriptFontNamesFallBackToTheirFamily)
+{
+    TextAttributes bold;
+    bold.fontFamily = QStringLiteral("Helvetica-Bold");
+    const AttributedString s(QStringLiteral("Title"), bold);
+    QTextDocument document;
+    TextDocumentBridge::write(s, &document);
+    const QTextCharFormat format = document.begin().begin().fragment().charFormat();
+    EXPECT_EQ(format.fontFamilies().toStringList(), (QStringList{"Helvetica-Bold", "Helvetica"}));
+    EXPECT_EQ(TextDocumentBridge::read(document), s);
+}
