@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -150,6 +152,19 @@ TEST_F(ExportManagerViewTest, ReleaseLimitStepperWritesTheDocument)
     EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 1000);
     EXPECT_EQ(stepper->text(), QStringLiteral("1000"));
     EXPECT_EQ(edited.count(), 1);
+
+    // The arrows and the keyboard step it too.
+    stepper->show();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 900);
+    QStyleOptionSpinBox option;
+    option.initFrom(stepper);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect up = stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, stepper);
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, up.center());
+    EXPECT_EQ(changelog->config()->publishMaxNumberReleases(), 1000);
+    EXPECT_EQ(stepper->text(), QStringLiteral("1000"));
 
     changelog->config()->setPublishMaxNumberReleases(0);
     panel = makePanel();
