@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 using namespace tq;
 
 namespace {
@@ -141,6 +143,13 @@ long statusKiB(const char *field)
     return -1;
 }
 
+// Heap bytes in use (malloc's own count).
+long heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long(info.uordblks + info.hblkhd);
+}
+
 // In a fresh process: read the file, then open it; the peak resident size
 // gained while opening, in bytes.
 int measurePeak(const char *path)
@@ -152,13 +161,16 @@ int measurePeak(const char *path)
     // Warm up what every document needs (resources, class registry, ICU).
     (void)TallyquillDocument::fromData(*TallyquillDocument(Changelog::create()).fileContents());
     const long before = statusKiB("VmRSS:");
+    const long heapBefore = heapInUse();
+    long retained = 0;
     {
         auto document = TallyquillDocument::fromData(data);
         if (!document)
             return 2;
+        retained = heapInUse() - heapBefore;
     }
     const long peak = statusKiB("VmHWM:");
-    std::printf("%ld\n", (peak - before) * 1024);
+    std::printf("%ld %ld\n", (peak - before) * 1024, retained);
     return 0;
 }
 
@@ -171,13 +183,18 @@ void BM_PeakMemoryOfOpen(benchmark::State &state)
     file.write(documentData());
     file.close();
     double peak = 0;
+    double retained = 0;
     for (auto _ : state) {
         QProcess process;
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
         process.waitForFinished(120000);
-        peak = process.readAllStandardOutput().trimmed().toDouble();
+        const QList<QByteArray> numbers = process.readAllStandardOutput().trimmed().split(' ');
+        peak = numbers.value(0).toDouble();
+        retained = numbers.value(1).toDouble();
     }
     state.counters["peakBytes"] = peak;
+    // What the open document itself keeps (the model), for comparison.
+    state.counters["retainedBytes"] = retained;
     state.counters["peakPerFileByte"] = peak / double(documentData().size());
 }
 BENCHMARK(BM_PeakMemoryOfOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
