@@ -29,6 +29,13 @@ QString PreviewPane::initialText(const Template &templ)
     return own == kUnfilledTemplatePreview ? tr("Generate Content") : own;
 }
 
+AttributedString PreviewPane::initialRichText(const Template &templ)
+{
+    const AttributedString &own = templ.previewContentRTFD();
+    const bool unfilled = own.text() == kUnfilledTemplatePreview && own.runs().size() <= 1 && own.attributesAt(0).isEmpty();
+    return unfilled ? AttributedString(tr("Generate Content")) : own;
+}
+
 void PreviewPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DelayedTask.h"
+#include "richtext/AttributedString.h"
 
 #include <QWidget>
 
@@ -36,6 +37,8 @@ public:
     // What a pane shows before its first regeneration: its own template's
     // latest preview, or "Generate Content" when it has none yet.
     static QString initialText(const Template &templ);
+    // The same for the rich-text preview.
+    static AttributedString initialRichText(const Template &templ);
 
 signals:
     // A regeneration has put a new result on screen.

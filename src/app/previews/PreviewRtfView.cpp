@@ -23,8 +23,6 @@ namespace tq {
 
 namespace {
 
-const QString kUnfilledTemplatePreview = QStringLiteral("Custom Template");
-
 double luminance(const QColor &color)
 {
     auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -87,12 +85,7 @@ PreviewRtfView::PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared
     layout->addSpacing(40);
     layout->addWidget(m_text, 1);
 
-    // Before the first regeneration: this template's own latest result.
-    const AttributedString &own = previewTemplate()->previewContentRTFD();
-    if (own.text() == kUnfilledTemplatePreview && own.runs().size() <= 1 && own.attributesAt(0).isEmpty())
-        showText(AttributedString(tr("Generate Content")));
-    else
-        showText(own);
+    showText(initialRichText(*previewTemplate()));
 }
 
 QString PreviewRtfView::previewPlainText() const { return m_text->toPlainText(); }
