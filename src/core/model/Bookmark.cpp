@@ -1,5 +1,6 @@
 #include "Bookmark.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,8 @@ std::optional<Identity> identityOf(const QString &path)
     return Identity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
+QString tr(const char *text) { return QCoreApplication::translate("tq::Bookmark", text); }
+
 void setError(QString *error, const QString &text)
 {
     if (error)
@@ -42,13 +45,13 @@ void setError(QString *error, const QString &text)
 std::optional<QByteArray> create(const QString &path, QString *error)
 {
     if (path.isEmpty()) {
-        setError(error, QStringLiteral("No path given."));
+        setError(error, tr("No path given."));
         return std::nullopt;
     }
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const auto identity = identityOf(absolute);
     if (!identity) {
-        setError(error, QStringLiteral("The file “%1” doesn’t exist.").arg(absolute));
+        setError(error, tr("The file “%1” doesn’t exist.").arg(absolute));
         return std::nullopt;
     }
     QJsonObject record;
@@ -63,7 +66,7 @@ std::optional<QByteArray> create(const QString &path, QString *error)
 std::optional<Resolved> resolve(const QByteArray &data, QString *error)
 {
     if (data.isEmpty()) {
-        setError(error, QStringLiteral("The bookmark data is empty."));
+        setError(error, tr("The bookmark data is empty."));
         return std::nullopt;
     }
     QJsonParseError parseError;
@@ -71,17 +74,17 @@ std::optional<Resolved> resolve(const QByteArray &data, QString *error)
     const QJsonObject record = document.object();
     if (parseError.error != QJsonParseError::NoError || !document.isObject()
         || record.value(kFormat).toString() != kFormatName || !record.value(kPath).isString()) {
-        setError(error, QStringLiteral("The bookmark data isn’t in the correct format."));
+        setError(error, tr("The bookmark data isn’t in the correct format."));
         return std::nullopt;
     }
     const QString path = record.value(kPath).toString();
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) {
-        setError(error, QStringLiteral("The bookmark data isn’t in the correct format."));
+        setError(error, tr("The bookmark data isn’t in the correct format."));
         return std::nullopt;
     }
     const auto identity = identityOf(path);
     if (!identity) {
-        setError(error, QStringLiteral("The file “%1” doesn’t exist.").arg(path));
+        setError(error, tr("The file “%1” doesn’t exist.").arg(path));
         return std::nullopt;
     }
     bool deviceOk = false;
