@@ -7,6 +7,8 @@
 #include "model/Version.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/BuiltInRichText.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QGuiApplication>
 
@@ -53,9 +55,25 @@ void BM_FillGroupedRichText(benchmark::State &state)
     state.SetComplexityN(releases);
 }
 
+// Writing the filled text as RTF and reading it back, as publishing and
+// importing do.
+void BM_RtfWriteAndRead(benchmark::State &state)
+{
+    const ChangelogPtr changelog = makeChangelog(int(state.range(0)));
+    const AttributedString templ = loadBuiltInRichText(QStringLiteral("rftdTemplate")).value_or(AttributedString());
+    const AttributedString filled = TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog, 99999);
+    for (auto _ : state) {
+        const QByteArray rtf = RtfWriter::write(filled);
+        const std::optional<AttributedString> read = RtfReader::read(rtf);
+        benchmark::DoNotOptimize(read->length());
+        state.counters["bytes"] = double(rtf.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FillGroupedRichText)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RtfWriteAndRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -237,46 +237,32 @@ void AttributedString::replace(qsizetype position, qsizetype length, const Attri
         append(replacement);
         return;
     }
-    // One pass: the runs before the range, the replacement's runs, the runs
-    // after it. Only the two seams can need merging.
-    const qsizetype end = position + length;
-    QList<AttributeRun> out;
-    out.reserve(m_runs.size() + replacement.m_runs.size() + 1);
-    auto pushMerging = [&out](AttributeRun &&run) {
-        if (run.length <= 0)
-            return;
-        if (!out.isEmpty() && out.last().attributes == run.attributes)
-            out.last().length += run.length;
-        else
-            out.append(std::move(run));
-    };
-    qsizetype start = 0;
-    qsizetype i = 0;
-    for (; i < m_runs.size(); ++i) {
-        const qsizetype runEnd = start + m_runs[i].length;
-        if (runEnd > position)
-            break;
-        out.append(std::move(m_runs[i]));
-        start = runEnd;
+    // Splice the runs in place (runs are relocatable, so this moves memory
+    // rather than attributes) and merge only at the two seams.
+    const qsizetype first = splitAt(position);
+    const qsizetype last = splitAt(position + length);
+    const qsizetype count = replacement.m_runs.size();
+    if (last - first > count) {
+        m_runs.remove(first + count, last - first - count);
+    } else if (last - first < count) {
+        m_runs.insert(last, count - (last - first), AttributeRun{});
     }
-    if (i < m_runs.size() && start < position)
-        pushMerging({position - start, m_runs[i].attributes});
-    for (const AttributeRun &run : replacement.m_runs)
-        pushMerging(AttributeRun(run));
-    for (; i < m_runs.size(); ++i) {
-        const qsizetype runEnd = start + m_runs[i].length;
-        if (runEnd > end)
-            break;
-        start = runEnd;
-    }
-    if (i < m_runs.size()) {
-        pushMerging({start + m_runs[i].length - end, m_runs[i].attributes});
-        ++i;
-    }
-    for (; i < m_runs.size(); ++i)
-        out.append(std::move(m_runs[i]));
-    m_runs = std::move(out);
+    for (qsizetype i = 0; i < count; ++i)
+        m_runs[first + i] = replacement.m_runs[i];
     m_text.replace(position, length, replacement.m_text);
+    mergeSeam(first + count);
+    mergeSeam(first);
+}
+
+void AttributedString::mergeSeam(qsizetype index)
+{
+    // Merges run `index` into run `index - 1` when their attributes are equal.
+    if (index <= 0 || index >= m_runs.size())
+        return;
+    if (m_runs[index - 1].attributes == m_runs[index].attributes) {
+        m_runs[index - 1].length += m_runs[index].length;
+        m_runs.remove(index);
+    }
 }
 
 void AttributedString::replace(qsizetype position, qsizetype length, const QString &text)

@@ -152,6 +152,7 @@ public:
 
 private:
     void normalize();
+    void mergeSeam(qsizetype index);
     // Splits the run containing `position` so that a run starts there;
     // returns the index of that run (runs().size() at the end).
     qsizetype splitAt(qsizetype position);
