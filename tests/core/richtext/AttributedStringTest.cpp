@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace tq;
 
 namespace {
@@ -145,4 +147,87 @@ TEST(AttributedStringTest, CharacterCountCountsUserPerceivedCharacters)
     for (const Case &c : cases)
         EXPECT_EQ(AttributedString::characterCount(c.text), c.count) << c.text.toStdString();
     EXPECT_EQ(AttributedString::positionOfCharacter(QStringLiteral("⚡️x"), 1), 2);
+}
+
+// Random edits checked against a plain model that keeps one attribute set per
+// character; the runs must always describe the same and stay well formed.
+TEST(AttributedStringTest, RandomEditsKeepRunsConsistent)
+{
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto attributes = [&]() {
+        TextAttributes a;
+        switch (pick(4)) {
+        case 0: break;
+        case 1: a.bold = true; break;
+        case 2: a.italic = true; break;
+        default: a.fontSize = 10 + pick(3); break;
+        }
+        return a;
+    };
+    auto randomText = [&](QList<TextAttributes> &model) {
+        AttributedString s;
+        const int pieces = pick(4);
+        for (int p = 0; p < pieces; ++p) {
+            const TextAttributes a = attributes();
+            const QString text(pick(4) + 1, QChar(u'a' + pick(26)));
+            s.append(text, a);
+            for (qsizetype i = 0; i < text.size(); ++i)
+                model.append(a);
+        }
+        return s;
+    };
+
+    AttributedString s;
+    QList<TextAttributes> model;
+    for (int step = 0; step < 5000; ++step) {
+        const qsizetype position = pick(int(s.length()) + 1);
+        const qsizetype length = pick(int(s.length() - position) + 1);
+        switch (pick(5)) {
+        case 0:
+        case 1: {
+            QList<TextAttributes> inserted;
+            const AttributedString replacement = randomText(inserted);
+            s.replace(position, length, replacement);
+            model.remove(position, length);
+            for (qsizetype i = 0; i < inserted.size(); ++i)
+                model.insert(position + i, inserted[i]);
+            break;
+        }
+        case 2:
+            s.remove(position, length);
+            model.remove(position, length);
+            break;
+        case 3: {
+            const TextAttributes a = attributes();
+            s.setAttributes(position, length, a);
+            for (qsizetype i = position; i < position + length; ++i)
+                model[i] = a;
+            break;
+        }
+        default: {
+            const AttributedString piece = s.mid(position, length);
+            ASSERT_EQ(piece.length(), length);
+            for (qsizetype i = 0; i < length; ++i)
+                ASSERT_EQ(piece.attributesAt(i), model[position + i]);
+            break;
+        }
+        }
+        ASSERT_EQ(s.length(), model.size());
+        qsizetype covered = 0;
+        for (qsizetype r = 0; r < s.runs().size(); ++r) {
+            ASSERT_GT(s.runs()[r].length, 0) << "step " << step;
+            if (r > 0) {
+                ASSERT_NE(s.runs()[r - 1].attributes, s.runs()[r].attributes) << "step " << step;
+            }
+            for (qsizetype i = 0; i < s.runs()[r].length; ++i)
+                ASSERT_EQ(s.runs()[r].attributes, model[covered + i]) << "step " << step;
+            covered += s.runs()[r].length;
+        }
+        ASSERT_EQ(covered, s.length());
+        if (s.length() > 200) {
+            s.remove(0, 100);
+            model.remove(0, 100);
+        }
+    }
 }
