@@ -9,6 +9,8 @@
 
 int main(int argc, char **argv)
 {
+    // QtWebEngine shares its GL contexts with the widgets that show it.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(tq::AppIdentity::name());
     QApplication::setOrganizationName(tq::AppIdentity::name());
