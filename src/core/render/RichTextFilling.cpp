@@ -88,10 +88,15 @@ public:
             ranges.append(m_inserted[i]);
         for (const auto &range : value.m_inserted)
             ranges.append({range.first + position, range.second + position});
-        for (; i < m_inserted.size(); ++i) {
-            if (m_inserted[i].first >= end)
-                ranges.append({m_inserted[i].first + shift, m_inserted[i].second + shift});
+        // A range cut by the edit keeps what is left of it on either side.
+        for (; i < m_inserted.size() && m_inserted[i].first < end; ++i) {
+            if (m_inserted[i].first < position)
+                ranges.insert(ranges.size() - value.m_inserted.size(), {m_inserted[i].first, position});
+            if (m_inserted[i].second > end)
+                ranges.append({end + shift, m_inserted[i].second + shift});
         }
+        for (; i < m_inserted.size(); ++i)
+            ranges.append({m_inserted[i].first + shift, m_inserted[i].second + shift});
         m_inserted = std::move(ranges);
         m_text.replace(position, length, value.m_text);
     }
