@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace tq {
 namespace {
 
@@ -29,33 +31,73 @@ QString expressionName(const MustacheProgram &program, int index)
     return QString();
 }
 
+// The rendered text: grows in large steps and is written through a pointer,
+// which is much cheaper than many small QString appends.
+class Output
+{
+public:
+    void reserve(qsizetype size) { grow(size); }
+    qsizetype size() const { return m_size; }
+
+    void append(QStringView text)
+    {
+        const qsizetype n = text.size();
+        if (m_size + n > m_text.size())
+            grow(m_size + n);
+        std::copy_n(text.data(), n, m_text.data() + m_size);
+        m_size += n;
+    }
+    void append(QLatin1StringView text)
+    {
+        const qsizetype n = text.size();
+        if (m_size + n > m_text.size())
+            grow(m_size + n);
+        QChar *out = m_text.data() + m_size;
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = QLatin1Char(text[i]);
+        m_size += n;
+    }
+
+    QString take()
+    {
+        m_text.truncate(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    void grow(qsizetype needed) { m_text.resize(std::max(needed, m_text.size() * 2 + 256)); }
+
+    QString m_text;
+    qsizetype m_size = 0;
+};
+
 // Bit n is set when the character with code n (below 64) is escaped.
 constexpr quint64 kEscapedBelow64 = (quint64(1) << '&') | (quint64(1) << '<') | (quint64(1) << '>')
     | (quint64(1) << '"') | (quint64(1) << '\'');
 
-void appendEscaped(QString &out, QStringView text)
+void appendEscaped(Output &out, QStringView text)
 {
     qsizetype chunkStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 64 || !(kEscapedBelow64 & (quint64(1) << c)))
             continue;
-        QLatin1String replacement;
+        QLatin1StringView replacement;
         switch (c) {
         case '&':
-            replacement = QLatin1String("&amp;");
+            replacement = QLatin1StringView("&amp;");
             break;
         case '<':
-            replacement = QLatin1String("&lt;");
+            replacement = QLatin1StringView("&lt;");
             break;
         case '>':
-            replacement = QLatin1String("&gt;");
+            replacement = QLatin1StringView("&gt;");
             break;
         case '"':
-            replacement = QLatin1String("&quot;");
+            replacement = QLatin1StringView("&quot;");
             break;
         case '\'':
-            replacement = QLatin1String("&apos;");
+            replacement = QLatin1StringView("&apos;");
             break;
         default:
             continue;
@@ -89,7 +131,7 @@ public:
                 *error = m_error;
             return std::nullopt;
         }
-        return std::move(m_out);
+        return m_out.take();
     }
 
 private:
@@ -194,7 +236,7 @@ private:
             m_out.append(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
             break;
         case MustacheValue::Type::Bool:
-            m_out.append(value.toBool() ? QLatin1String("true") : QLatin1String("false"));
+            m_out.append(value.toBool() ? QLatin1StringView("true") : QLatin1StringView("false"));
             break;
         case MustacheValue::Type::Null:
         case MustacheValue::Type::List:
@@ -299,7 +341,7 @@ private:
     std::vector<const MustacheValue *> m_stack;
     std::vector<const MustacheValue::Filter *> m_sectionFilters;
     std::vector<qsizetype> m_hints; // per expression
-    QString m_out;
+    Output m_out;
     qint64 m_steps = 0;
     MustacheError m_error;
 };
