@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tq {
 
@@ -270,13 +271,42 @@ QStringList TargetListRowView::languageCodes() const
     return codes;
 }
 
+namespace {
+
+double luminance(const QColor &color)
+{
+    return 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+}
+
+} // namespace
+
 void TargetListRowView::updateBadge()
 {
     const QString kind = m_target->type();
     const qreal ratio = devicePixelRatioF();
-    QPixmap icon = SymbolIcon::pixmap(symbolForKind(kind), ColorRegistry::color(colorForKind(kind)),
-                                      QSize(kBadgeIconSize, kBadgeIconSize) * ratio, ratio);
-    m_badgeIcon->setPixmap(icon);
+    const QColor color = ColorRegistry::color(colorForKind(kind));
+    const QPixmap symbol = SymbolIcon::pixmap(symbolForKind(kind), color,
+                                              QSize(kBadgeIconSize, kBadgeIconSize) * ratio, ratio);
+
+    // A symbol too close to the row's own shade (white or silver kinds) sits
+    // on a small plate of the opposite shade, so that it stays visible.
+    const QColor window = palette().color(QPalette::Window);
+    const bool dark = Appearance::instance().scheme() == ColorScheme::Dark;
+    const double rowShade = (luminance(window) + (dark ? 0.3 : 0.85)) / 2;
+    QPixmap badge = symbol;
+    if (std::abs(luminance(color) - rowShade) < 0.18) {
+        const int side = kBadgeIconSize + 8;
+        badge = QPixmap(QSize(side, side) * ratio);
+        badge.setDevicePixelRatio(ratio);
+        badge.fill(Qt::transparent);
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(luminance(color) > 0.5 ? QColor(0x36, 0x45, 0x4F) : QColor(0xF4, 0xF4, 0xF4));
+        painter.drawRoundedRect(QRectF(0, 0, side, side), 8, 8);
+        painter.drawPixmap(QPointF(4, 4), symbol);
+    }
+    m_badgeIcon->setPixmap(badge);
     m_badgeIcon->setToolTip(kind);
     m_badgeIcon->setVisible(!m_publishing);
     m_busy->setVisible(m_publishing);

@@ -380,6 +380,8 @@ TEST_F(ExportManagerViewTest, ToolBarSwitchesPanels)
         addTarget(templ, QStringLiteral("notes.md"));
         addTarget(html, QStringLiteral("index.html"), false);
         addTarget(nullptr, QStringLiteral("x.json"))->setType(QStringLiteral("JSON"));
+        for (const QString &kind : {Template::kText, Template::kPlain, Template::kCustom, Template::kRichText})
+            addTarget(addTemplate(kind, kind + QStringLiteral(" template")), QStringLiteral("out.") + kind.left(3).toLower());
         emit changelog->contentChanged();
         const QString theme = qEnvironmentVariable("TQ_PUBLISH_THEME");
         if (!theme.isEmpty())
