@@ -125,6 +125,9 @@ const char *icuNameForCodepage(int codepage)
 class CodepageDecoder
 {
 public:
+    CodepageDecoder() = default;
+    CodepageDecoder(const CodepageDecoder &) = delete;
+    CodepageDecoder &operator=(const CodepageDecoder &) = delete;
     ~CodepageDecoder()
     {
         for (UConverter *converter : std::as_const(m_converters))
@@ -252,7 +255,13 @@ private:
     AttributedString m_output;
     QByteArray m_pendingBytes;
     QString m_pendingText;
-    CodepageDecoder m_decoder;
+    // ICU converters are costly to open: each thread keeps its own.
+    static CodepageDecoder &threadDecoder()
+    {
+        thread_local CodepageDecoder decoder;
+        return decoder;
+    }
+    CodepageDecoder &m_decoder = threadDecoder();
     int m_documentCodepage = 1252;
     int m_defaultFont = 0;
     int m_skipCount = 0;
