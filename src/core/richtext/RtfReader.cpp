@@ -585,7 +585,8 @@ void Parser::appendAttachment(const TextAttachment &attachment)
 void Parser::finishFontEntry()
 {
     if (m_fontIndex >= 0) {
-        QString name = m_decoder.decode(m_fontNameBytes.trimmed(), m_documentCodepage).trimmed();
+        const int codepage = m_fontCharsetCodepage != 0 ? m_fontCharsetCodepage : m_documentCodepage;
+        QString name = m_decoder.decode(m_fontNameBytes.trimmed(), codepage).trimmed();
         if (!m_fonts.contains(m_fontIndex) || !name.isEmpty())
             m_fonts.insert(m_fontIndex, FontEntry{name, m_fontCharsetCodepage});
     }

@@ -239,3 +239,13 @@ TEST(RtfCodecTest, HostileInputGivesAnErrorOrBestEffortText)
     const auto graphic = RtfReader::read("{\\rtf1 {{\\NeXTGraphic ../../etc/passwd \\width-5}\\'ac}}");
     EXPECT_EQ(graphic->attributesAt(0).attachment->fileName, QStringLiteral("passwd"));
 }
+
+TEST(RtfCodecTest, FontNamesUseTheirFontsCharacterSet)
+{
+    const std::optional<AttributedString> s =
+        RtfReader::read("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 Mincho;}}"
+                        "\\f1 \\'93\\'fa}");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->text(), QStringLiteral("日"));
+    EXPECT_EQ(s->attributesAt(0).fontFamily, QStringLiteral("ＭＳ Mincho"));
+}
