@@ -551,7 +551,7 @@ std::shared_ptr<void> ArchiveReader::modelAt(std::uint32_t index, const ClassInf
         return nullptr;
     }
     if (slot.state == SlotState::Fresh) {
-        if (!enter(info.name.toUtf8().constData()))
+        if (!enter("object"))
             return nullptr;
         slot.state = SlotState::Busy;
         m_contexts.push_back(&effective(context));

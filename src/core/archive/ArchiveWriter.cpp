@@ -226,6 +226,8 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
 
     void *dict = nullptr;
     const std::uint64_t uid = newObject(*model, &dict);
+    // "$class" first: readers look it up before any other key.
+    setUid(dict, "$class", classUid(model->name, model->classes));
     // Registered before its keys are written, so that an object that refers
     // back to itself gets its own UID rather than endless copies.
     m_identities.emplace(ref.object, uid);
@@ -235,7 +237,6 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
         model->encode(ref.object, encoder);
     }
     --m_depth;
-    setUid(dict, "$class", classUid(model->name, model->classes));
     return uid;
 }
 

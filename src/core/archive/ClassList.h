@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <initializer_list>
+#include <utility>
 
 namespace tq::archive {
 
@@ -34,23 +36,33 @@ inline constexpr char NSMutableAttributedString[] = "NSMutableAttributedString";
 //
 // ClassList::inherited() stands for "the list of the enclosing decode": the
 // classes that were accepted where the object being decoded was found.
+//
+// A list keeps its own copy of the names, without allocating for the usual
+// few short names, since one is made for nearly every decode call.
 class ClassList
 {
 public:
     ClassList(std::initializer_list<const char *> names);
     ClassList(std::initializer_list<QString> names);
-    explicit ClassList(QStringList names) : m_names(std::move(names)) {}
+    explicit ClassList(const QStringList &names);
 
     static ClassList inherited();
 
     bool isInherited() const { return m_inherited; }
+    bool isEmpty() const { return m_spans.isEmpty(); }
     bool contains(const QString &className) const;
-    const QStringList &names() const { return m_names; }
+    QStringList names() const;
 
 private:
     ClassList() = default;
+    void add(QByteArrayView name);
+    QLatin1StringView at(qsizetype i) const
+    {
+        return QLatin1StringView(m_chars.constData() + m_spans[i].first, m_spans[i].second);
+    }
 
-    QStringList m_names;
+    QVarLengthArray<char, 200> m_chars;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> m_spans;
     bool m_inherited = false;
 };
 

@@ -58,10 +58,16 @@ public:
     std::uint64_t count() const { return m_count; }
     std::uint64_t top() const { return m_top; }
 
-    // Children of object `index` (references of arrays, sets, dictionaries).
-    bool children(std::uint64_t index, std::vector<std::uint64_t> &out) const
+    // The references of object `index` when it is a container (array, set
+    // or dictionary; none otherwise): where they start and how many. False
+    // when the object or its references lie outside the file.
+    struct Children {
+        std::uint64_t start = 0;
+        std::uint64_t count = 0;
+    };
+    bool children(std::uint64_t index, Children &out) const
     {
-        out.clear();
+        out = {};
         const std::uint64_t offset = readBigEndian(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize);
         if (offset < kHeaderSize || offset >= m_tableOffset)
             return false;
@@ -86,14 +92,16 @@ public:
         const std::uint64_t refs = type == 0xD ? count * 2 : count;
         if (count > m_size || refs > (m_size - position) / m_refSize)
             return false;
-        out.reserve(static_cast<std::size_t>(refs));
-        for (std::uint64_t i = 0; i < refs; ++i) {
-            const std::uint64_t ref = readBigEndian(m_bytes + position + i * m_refSize, m_refSize);
-            if (ref >= m_count)
-                return false;
-            out.push_back(ref);
-        }
+        out.start = position;
+        out.count = refs;
         return true;
+    }
+
+    // The i-th reference of a container; false when out of range.
+    bool reference(const Children &children, std::uint64_t i, std::uint64_t &ref) const
+    {
+        ref = readBigEndian(m_bytes + children.start + i * m_refSize, m_refSize);
+        return ref < m_count;
     }
 
 private:
@@ -124,45 +132,56 @@ PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t 
 
     struct Frame {
         std::uint64_t index;
-        std::vector<std::uint64_t> children;
-        std::size_t next = 0;
+        BinaryLayout::Children children;
+        std::uint64_t next = 0;
+        std::uint64_t nodes = 1;
+        int depth = 0;
     };
     std::vector<Frame> path;
-    path.push_back(Frame{layout.top(), {}, 0});
-    if (!layout.children(layout.top(), path.back().children))
+    path.reserve(std::size_t(maxDepth) + 1);
+    auto open = [&](std::uint64_t index) {
+        Frame frame{index, {}, 0, 1, 0};
+        if (!layout.children(index, frame.children))
+            return false;
+        state[index] = OnPath;
+        path.push_back(frame);
+        return true;
+    };
+    if (!open(layout.top()))
         return broken(QStringLiteral("binary property list with a bad container"));
-    state[layout.top()] = OnPath;
 
     while (!path.empty()) {
         Frame &frame = path.back();
-        if (frame.next < frame.children.size()) {
-            const std::uint64_t child = frame.children[frame.next++];
+        if (frame.next < frame.children.count) {
+            std::uint64_t child = 0;
+            if (!layout.reference(frame.children, frame.next++, child))
+                return broken(QStringLiteral("binary property list with a bad reference"));
             if (state[child] == OnPath)
                 return broken(QStringLiteral("binary property list that contains itself"));
-            if (state[child] == Finished)
+            if (state[child] == Finished) {
+                frame.nodes = std::min(frame.nodes + nodes[child], maxNodes + 1);
+                frame.depth = std::max(frame.depth, depths[child]);
                 continue;
+            }
             if (static_cast<int>(path.size()) >= maxDepth) {
                 PropertyListShape shape = broken(QStringLiteral("property list nested too deeply"));
                 shape.limitExceeded = true;
                 return shape;
             }
-            Frame next{child, {}, 0};
-            if (!layout.children(child, next.children))
+            if (!open(child))
                 return broken(QStringLiteral("binary property list with a bad container"));
-            state[child] = OnPath;
-            path.push_back(std::move(next));
             continue;
         }
-        std::uint64_t total = 1;
-        int depth = 0;
-        for (std::uint64_t child : frame.children) {
-            total = std::min(total + nodes[child], maxNodes + 1);
-            depth = std::max(depth, depths[child]);
-        }
-        nodes[frame.index] = total;
-        depths[frame.index] = depth + 1;
-        state[frame.index] = Finished;
+        const Frame done = frame;
+        nodes[done.index] = done.nodes;
+        depths[done.index] = done.depth + 1;
+        state[done.index] = Finished;
         path.pop_back();
+        if (!path.empty()) {
+            Frame &parent = path.back();
+            parent.nodes = std::min(parent.nodes + done.nodes, maxNodes + 1);
+            parent.depth = std::max(parent.depth, done.depth + 1);
+        }
     }
 
     PropertyListShape shape;
