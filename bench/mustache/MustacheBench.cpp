@@ -304,10 +304,12 @@ public:
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        // With repetitions the median stands for the benchmark.
         for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            if (run.error_occurred)
                 continue;
-            millis[run.run_name.function_name] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                millis[run.run_name.function_name] = run.GetAdjustedRealTime() * multiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -56,12 +56,22 @@ struct TypeKeys {
 
 const std::array<TypeKeys, 10> &typeKeys()
 {
-    static const std::array<TypeKeys, 10> keys = [] {
+    // The texts live as long as the program; the table hands out copies
+    // that refer to them without reference counting, which keeps copying
+    // them into thousands of maps cheap.
+    static const std::array<TypeKeys, 10> owned = [] {
         std::array<TypeKeys, 10> result;
         for (TypeEnum type : TypeEnum::allCases()) {
             const QString name = type.caseName();
             result[size_t(type.rawValue())] = {name + QStringLiteral("-group"), name, type.emoji()};
         }
+        return result;
+    }();
+    static const std::array<TypeKeys, 10> keys = [] {
+        const auto unowned = [](const QString &text) { return QString::fromRawData(text.constData(), text.size()); };
+        std::array<TypeKeys, 10> result;
+        for (size_t i = 0; i < owned.size(); ++i)
+            result[i] = {unowned(owned[i].groupKey), unowned(owned[i].groupedKey), unowned(owned[i].emoji)};
         return result;
     }();
     return keys;
