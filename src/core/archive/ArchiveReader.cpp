@@ -102,9 +102,9 @@ ArchiveReader::ArchiveReader(const ArchiveClassRegistry &registry, const KeyedUn
 
 ArchiveReader::~ArchiveReader()
 {
-    // Objects built from the archive may hold each other; the slots only
-    // hold references, so dropping them is enough.
-    m_slots.clear();
+    // Objects built from the archive may hold each other; the reader only
+    // holds references, so dropping them is enough.
+    m_models.clear();
     if (m_plist)
         plist_free(m_plist);
 }
@@ -187,27 +187,28 @@ bool ArchiveReader::loadArchive(const ClassList &rootClasses)
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$objects\" is empty"));
         return false;
     }
-    m_objects.reserve(count);
+    m_objects = std::make_unique<ZeroedBuffer<void *>>(count);
     plist_array_iter iter = nullptr;
     plist_array_new_iter(objects, &iter);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t read = 0;
+    for (; read < count; ++read) {
         plist_t item = nullptr;
         plist_array_next_item(objects, iter, &item);
         if (!item)
             break;
-        m_objects.push_back(item);
+        (*m_objects)[read] = item;
     }
     free(iter);
-    if (m_objects.size() != count) {
+    if (read != count) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("\"$objects\" could not be read"));
         return false;
     }
-    plist_t null = m_objects[0];
+    plist_t null = entryNode(0);
     if (plist_get_node_type(null) != PLIST_STRING || plist_string_val_compare(null, "$null") != 0) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$objects\" does not start with \"$null\""));
         return false;
     }
-    m_slots.resize(count);
+    m_slots = std::make_unique<ZeroedBuffer<Slot>>(count);
     return true;
 }
 
@@ -259,7 +260,7 @@ ArchiveReader::Ref ArchiveReader::resolve(void *value, const char *key)
     if (!value || failed())
         return ref;
     if (const auto uid = uidOf(value)) {
-        if (*uid >= m_objects.size()) {
+        if (*uid >= objectCount()) {
             fail(ArchiveError::Code::Corrupt, QStringLiteral("UID %1 for key '%2' is out of range").arg(*uid).arg(keyText(key)));
             return ref;
         }
@@ -276,7 +277,7 @@ const ClassInfo *ArchiveReader::classRecord(std::uint32_t classIndex, const char
 {
     if (auto it = m_classes.find(classIndex); it != m_classes.end())
         return &it->second;
-    plist_t record = m_objects[classIndex];
+    plist_t record = entryNode(classIndex);
     plist_t nameNode = plist_get_node_type(record) == PLIST_DICT ? plist_dict_get_item(record, "$classname") : nullptr;
     if (!nameNode || plist_get_node_type(nameNode) != PLIST_STRING) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("the class of the value for key '%1' is no class record").arg(keyText(key)));
@@ -323,7 +324,7 @@ const ClassInfo *ArchiveReader::classOf(std::uint32_t index, const char *key)
                                        Builtin::Number, nullptr};
     static const ClassInfo dataClass{QStringLiteral("NSData"), {QStringLiteral("NSData"), QStringLiteral("NSObject")},
                                      Builtin::Data, nullptr};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     switch (plist_get_node_type(node)) {
     case PLIST_STRING:
         return &stringClass;
@@ -339,7 +340,7 @@ const ClassInfo *ArchiveReader::classOf(std::uint32_t index, const char *key)
             fail(ArchiveError::Code::Corrupt, QStringLiteral("the object for key '%1' has no class").arg(keyText(key)));
             return nullptr;
         }
-        if (*classUid == 0 || *classUid >= m_objects.size()) {
+        if (*classUid == 0 || *classUid >= objectCount()) {
             fail(ArchiveError::Code::Corrupt, QStringLiteral("the class of the object for key '%1' is out of range").arg(keyText(key)));
             return nullptr;
         }
@@ -396,7 +397,7 @@ bool ArchiveReader::enter(const char *what)
 
 KeyedDecoder ArchiveReader::decoderFor(std::uint32_t index, const QString &className)
 {
-    return KeyedDecoder(*this, m_objects[index], className);
+    return KeyedDecoder(*this, entryNode(index), className);
 }
 
 std::optional<QString> ArchiveReader::plainString(void *node)
@@ -412,12 +413,12 @@ std::optional<QString> ArchiveReader::stringAt(std::uint32_t index, const ClassI
 {
     if (info.builtin != Builtin::String)
         return std::nullopt;
-    Slot &slot = m_slots[index];
-    if (slot.seen) {
+    Slot &entry = slot(index);
+    if (entry.seen) {
         if (auto it = m_strings.find(index); it != m_strings.end())
             return it->second;
     }
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     std::optional<QString> text;
     if (plist_get_node_type(node) == PLIST_STRING) {
         text = plainString(node);
@@ -437,9 +438,9 @@ std::optional<QString> ArchiveReader::stringAt(std::uint32_t index, const ClassI
         fail(ArchiveError::Code::Corrupt, QStringLiteral("string object %1 has no text").arg(index));
         return std::nullopt;
     }
-    if (slot.seen)
+    if (entry.seen)
         m_strings.emplace(index, *text);
-    slot.seen = true;
+    entry.seen = true;
     return text;
 }
 
@@ -447,12 +448,12 @@ std::optional<QByteArray> ArchiveReader::dataAt(std::uint32_t index, const Class
 {
     if (info.builtin != Builtin::Data)
         return std::nullopt;
-    Slot &slot = m_slots[index];
-    if (slot.seen) {
+    Slot &entry = slot(index);
+    if (entry.seen) {
         if (auto it = m_datas.find(index); it != m_datas.end())
             return it->second;
     }
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     if (plist_get_node_type(node) == PLIST_DICT)
         node = plist_dict_get_item(node, "NS.data");
     if (!node || plist_get_node_type(node) != PLIST_DATA) {
@@ -462,9 +463,9 @@ std::optional<QByteArray> ArchiveReader::dataAt(std::uint32_t index, const Class
     std::uint64_t length = 0;
     const char *bytes = plist_get_data_ptr(node, &length);
     QByteArray data(bytes, static_cast<qsizetype>(length));
-    if (slot.seen)
+    if (entry.seen)
         m_datas.emplace(index, data);
-    slot.seen = true;
+    entry.seen = true;
     return data;
 }
 
@@ -472,7 +473,7 @@ std::optional<QDateTime> ArchiveReader::dateAt(std::uint32_t index, const ClassI
 {
     if (info.builtin != Builtin::Date)
         return std::nullopt;
-    const std::optional<double> seconds = numberValue(plist_dict_get_item(m_objects[index], "NS.time"), "NS.time");
+    const std::optional<double> seconds = numberValue(plist_dict_get_item(entryNode(index), "NS.time"), "NS.time");
     // Roughly the years -270000 to 270000: what QDateTime can hold.
     if (!seconds || !std::isfinite(*seconds) || std::abs(*seconds) > 8.5e15) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("date object %1 has no valid time").arg(index));
@@ -486,7 +487,7 @@ std::optional<QUuid> ArchiveReader::uuidAt(std::uint32_t index, const ClassInfo 
 {
     if (info.builtin != Builtin::Uuid)
         return std::nullopt;
-    plist_t bytes = plist_dict_get_item(m_objects[index], "NS.uuidbytes");
+    plist_t bytes = plist_dict_get_item(entryNode(index), "NS.uuidbytes");
     std::uint64_t length = 0;
     const char *data = bytes && plist_get_node_type(bytes) == PLIST_DATA ? plist_get_data_ptr(bytes, &length) : nullptr;
     if (!data || length != 16) {
@@ -502,17 +503,17 @@ std::optional<QUrl> ArchiveReader::urlAt(std::uint32_t index, const ClassInfo &i
         return std::nullopt;
     if (auto it = m_urls.find(index); it != m_urls.end())
         return it->second;
-    Slot &slot = m_slots[index];
-    if (slot.state == SlotState::Busy) {
+    Slot &entry = slot(index);
+    if (entry.state == SlotState::Busy) {
         fail(ArchiveError::Code::ReferenceCycle, QStringLiteral("URL object %1 is its own base").arg(index));
         return std::nullopt;
     }
     if (!enter("NS.base"))
         return std::nullopt;
-    slot.state = SlotState::Busy;
+    entry.state = SlotState::Busy;
     static const ClassList stringClasses{cls::NSString};
     static const ClassList urlClasses{cls::NSURL};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     std::optional<QUrl> result;
     QString relative;
     const Ref relativeRef = resolve(plist_dict_get_item(node, "NS.relative"), "NS.relative");
@@ -535,7 +536,7 @@ std::optional<QUrl> ArchiveReader::urlAt(std::uint32_t index, const ClassInfo &i
         result = base.isEmpty() ? url : base.resolved(url);
         m_urls.emplace(index, *result);
     }
-    slot.state = SlotState::Fresh;
+    entry.state = SlotState::Fresh;
     leave();
     return result;
 }
@@ -545,31 +546,33 @@ std::shared_ptr<void> ArchiveReader::modelAt(std::uint32_t index, const ClassInf
 {
     if (!info.model || failed())
         return nullptr;
-    Slot &slot = m_slots[index];
-    if (slot.state == SlotState::Busy) {
+    Slot &entry = slot(index);
+    if (entry.state == SlotState::Busy) {
         fail(ArchiveError::Code::ReferenceCycle, QStringLiteral("object %1 of class '%2' contains itself").arg(index).arg(info.name));
         return nullptr;
     }
-    if (slot.state == SlotState::Fresh) {
+    if (entry.state == SlotState::Fresh) {
         if (!enter("object"))
             return nullptr;
-        slot.state = SlotState::Busy;
+        entry.state = SlotState::Busy;
         m_contexts.push_back(&effective(context));
         std::shared_ptr<void> object;
         {
-            KeyedDecoder decoder(*this, m_objects[index], info.name);
+            KeyedDecoder decoder(*this, entryNode(index), info.name);
             object = info.model->decode(decoder);
         }
         m_contexts.pop_back();
         leave();
-        m_slots[index].object = std::move(object);
-        m_slots[index].state = SlotState::Done;
+        m_models.push_back(std::move(object));
+        slot(index).model = std::uint32_t(m_models.size());
+        slot(index).state = SlotState::Done;
         if (failed())
             return nullptr;
     }
     if (info.model->type != type)
         return nullptr;
-    return m_slots[index].object;
+    const std::uint32_t model = slot(index).model;
+    return model ? m_models[model - 1] : nullptr;
 }
 
 bool ArchiveReader::uidArray(void *array, std::vector<std::uint32_t> &out, const char *what)
@@ -587,7 +590,7 @@ bool ArchiveReader::uidArray(void *array, std::vector<std::uint32_t> &out, const
         plist_t item = nullptr;
         plist_array_next_item(array, iter, &item);
         const auto uid = uidOf(item);
-        if (!uid || *uid >= m_objects.size()) {
+        if (!uid || *uid >= objectCount()) {
             free(iter);
             fail(ArchiveError::Code::Corrupt, QStringLiteral("'%1' holds a bad reference").arg(keyText(what)));
             return false;
@@ -602,7 +605,7 @@ bool ArchiveReader::arrayElements(std::uint32_t index, const ClassInfo &info, st
 {
     if (info.builtin != Builtin::Array)
         return false;
-    return uidArray(plist_dict_get_item(m_objects[index], "NS.objects"), out, "NS.objects");
+    return uidArray(plist_dict_get_item(entryNode(index), "NS.objects"), out, "NS.objects");
 }
 
 bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info,
@@ -613,7 +616,7 @@ bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info
         return false;
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> values;
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     if (!uidArray(plist_dict_get_item(node, "NS.keys"), keys, "NS.keys")
         || !uidArray(plist_dict_get_item(node, "NS.objects"), values, "NS.objects"))
         return false;
@@ -634,7 +637,7 @@ std::optional<double> ArchiveReader::numberValue(void *value, const char *key)
     if (ref.kind == RefKind::Inline)
         node = ref.node;
     else if (ref.kind == RefKind::Object)
-        node = m_objects[ref.index];
+        node = entryNode(ref.index);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -662,7 +665,7 @@ std::optional<qint64> ArchiveReader::integerValue(void *value, const char *key)
     if (ref.kind == RefKind::Inline)
         node = ref.node;
     else if (ref.kind == RefKind::Object)
-        node = m_objects[ref.index];
+        node = entryNode(ref.index);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -693,7 +696,7 @@ std::optional<bool> ArchiveReader::boolValue(void *value, const char *key)
     if (ref.kind == RefKind::Inline)
         node = ref.node;
     else if (ref.kind == RefKind::Object)
-        node = m_objects[ref.index];
+        node = entryNode(ref.index);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {

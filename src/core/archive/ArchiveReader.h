@@ -7,6 +7,7 @@
 #include "archive/ClassList.h"
 #include "archive/KeyedDecoder.h"
 #include "archive/KeyedUnarchiver.h"
+#include "archive/ZeroedBuffer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -87,7 +88,7 @@ public:
     const ClassInfo *admit(std::uint32_t index, const ClassList &classes, const char *key);
     const ClassList &effective(const ClassList &classes) const;
 
-    void *objectNode(std::uint32_t index) const { return m_objects[index]; }
+    void *objectNode(std::uint32_t index) const { return entryNode(index); }
 
     // Converters of admitted objects: nothing when the object is of another
     // kind; failed() tells an inconsistent object apart.
@@ -120,10 +121,14 @@ public:
 private:
     enum class SlotState : std::uint8_t { Fresh, Busy, Done };
     struct Slot {
-        SlotState state = SlotState::Fresh;
-        bool seen = false; // decoded once as a value: cache from the second use on
-        std::shared_ptr<void> object;
+        SlotState state; // zero: Fresh
+        bool seen;       // decoded once as a value: cache from the second use on
+        std::uint32_t model; // 1 + index in m_models once a model object is built
     };
+
+    void *entryNode(std::uint32_t index) const { return (*m_objects)[index]; }
+    Slot &slot(std::uint32_t index) { return (*m_slots)[index]; }
+    std::uint32_t objectCount() const { return m_objects ? std::uint32_t(m_objects->size()) : 0; }
 
     bool checkStructure(const QByteArray &data);
     bool loadArchive(const ClassList &rootClasses);
@@ -144,8 +149,9 @@ private:
     const ArchiveClassRegistry &m_registry;
     KeyedUnarchiver::Limits m_limits;
     void *m_plist = nullptr;
-    std::vector<void *> m_objects;
-    std::vector<Slot> m_slots;
+    std::unique_ptr<ZeroedBuffer<void *>> m_objects;
+    std::unique_ptr<ZeroedBuffer<Slot>> m_slots;
+    std::vector<std::shared_ptr<void>> m_models;
     std::unordered_map<std::uint32_t, ClassInfo> m_classes;
     std::unordered_map<std::uint32_t, QString> m_strings;
     std::unordered_map<std::uint32_t, QByteArray> m_datas;

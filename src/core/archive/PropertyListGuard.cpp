@@ -1,5 +1,7 @@
 #include "archive/PropertyListGuard.h"
 
+#include "archive/ZeroedBuffer.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -126,9 +128,9 @@ PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t 
     // children (saturating), depth(i) = 1 + deepest child.
     const auto count = static_cast<std::size_t>(layout.count());
     enum : unsigned char { Unvisited, OnPath, Finished };
-    std::vector<unsigned char> state(count, Unvisited);
-    std::vector<std::uint64_t> nodes(count, 0);
-    std::vector<int> depths(count, 0);
+    ZeroedBuffer<unsigned char> state(count); // all Unvisited
+    ZeroedBuffer<std::uint64_t> nodes(count);
+    ZeroedBuffer<int> depths(count);
 
     struct Frame {
         std::uint64_t index;

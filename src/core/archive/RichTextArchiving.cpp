@@ -219,7 +219,7 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
     static const ClassList textClasses{cls::NSString};
     static const ClassList attributeListClasses{cls::NSArray, cls::NSDictionary};
     static const ClassList infoClasses{cls::NSData};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
 
     const Ref textRef = resolve(plist_dict_get_item(node, "NSString"), "NSString");
     std::optional<QString> text;
@@ -366,7 +366,7 @@ bool ArchiveReader::readAttributes(std::uint32_t index, TextAttributes &attribut
 void ArchiveReader::readFont(std::uint32_t index, TextAttributes &attributes)
 {
     static const ClassList nameClasses{cls::NSString};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     QString name;
     const Ref nameRef = resolve(plist_dict_get_item(node, "NSName"), "NSName");
     if (nameRef.kind == RefKind::Object) {
@@ -402,17 +402,17 @@ void ArchiveReader::readFont(std::uint32_t index, TextAttributes &attributes)
 
 std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
 {
-    Slot &slot = m_slots[index];
-    if (slot.state == SlotState::Busy) {
+    Slot &entry = slot(index);
+    if (entry.state == SlotState::Busy) {
         fail(ArchiveError::Code::ReferenceCycle, QStringLiteral("colour %1 is its own fallback").arg(index));
         return std::nullopt;
     }
     if (!enter("NSColor"))
         return std::nullopt;
-    slot.state = SlotState::Busy;
+    entry.state = SlotState::Busy;
     static const ClassList dataClasses{cls::NSData};
     static const ClassList stringClasses{cls::NSString};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     auto componentsOf = [&](const char *key) -> std::optional<QList<double>> {
         plist_t value = plist_dict_get_item(node, key);
         if (!value)
@@ -462,7 +462,7 @@ std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
                                      components->size() > 3 ? float((*components)[3]) : 1.0f);
         }
     }
-    slot.state = SlotState::Fresh;
+    entry.state = SlotState::Fresh;
     leave();
     if (failed())
         return std::nullopt;
@@ -473,7 +473,7 @@ std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
 
 void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attributes)
 {
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     auto number = [&](const char *key) -> std::optional<double> {
         const std::optional<double> value = numberValue(plist_dict_get_item(node, key), key);
         if (value && !std::isfinite(*value))
@@ -513,7 +513,7 @@ void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attr
             dropped(QStringLiteral("a tab stop of class %1").arg(tabInfo->name));
             continue;
         }
-        plist_t tabNode = m_objects[tab];
+        plist_t tabNode = entryNode(tab);
         TabStop stop;
         stop.location = numberValue(plist_dict_get_item(tabNode, "NSLocation"), "NSLocation").value_or(0);
         if (!std::isfinite(stop.location))
@@ -540,7 +540,7 @@ void ArchiveReader::readAttachment(std::uint32_t index, TextAttributes &attribut
 {
     static const ClassList dataClasses{cls::NSData};
     static const ClassList stringClasses{cls::NSString};
-    plist_t node = m_objects[index];
+    plist_t node = entryNode(index);
     const Ref contentsRef = resolve(plist_dict_get_item(node, "NS.contents"), "NS.contents");
     const Ref typeRef = resolve(plist_dict_get_item(node, "NS.fileType"), "NS.fileType");
     if (contentsRef.kind != RefKind::Object) {
