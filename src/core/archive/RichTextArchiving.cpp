@@ -236,9 +236,8 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
     const Ref infoRef = resolve(plist_dict_get_item(node, "NSAttributeInfo"), "NSAttributeInfo");
     if (failed())
         return std::nullopt;
-    AttributedString result(*text);
     if (attributesRef.kind != RefKind::Object || text->isEmpty())
-        return result;
+        return AttributedString(*text);
     const ClassInfo *attributesInfo = admit(attributesRef.index, attributeListClasses, "NSAttributes");
     if (!attributesInfo)
         return std::nullopt;
@@ -248,8 +247,7 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
         TextAttributes attributes;
         if (!readAttributes(attributesRef.index, attributes))
             return std::nullopt;
-        result.setAttributes(0, result.length(), attributes);
-        return result;
+        return AttributedString(*text, attributes);
     }
 
     std::vector<std::uint32_t> runSlots;
@@ -264,14 +262,16 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
     if (!runs)
         return std::nullopt;
 
-    // Each attribute dictionary is read once, however many runs use it.
+    // Built run by run from the front, which costs one step per run; each
+    // attribute dictionary is read once, however many runs use it.
     std::vector<std::optional<TextAttributes>> runSlotAttributes(runSlots.size());
+    AttributedString result;
     VarintReader reader(*runs);
     qsizetype position = 0;
     while (!reader.atEnd()) {
         const std::optional<std::uint64_t> length = reader.next();
         const std::optional<std::uint64_t> slot = reader.next();
-        if (!length || !slot || *slot >= runSlots.size() || *length > std::uint64_t(result.length() - position)) {
+        if (!length || !slot || *slot >= runSlots.size() || *length > std::uint64_t(text->size() - position)) {
             fail(ArchiveError::Code::Corrupt, QStringLiteral("attributed string %1 has a bad run table").arg(index));
             return std::nullopt;
         }
@@ -282,10 +282,11 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
                 return std::nullopt;
             attributes = std::move(read);
         }
-        if (*length > 0 && !attributes->isEmpty())
-            result.setAttributes(position, qsizetype(*length), *attributes);
+        result.append(text->mid(position, qsizetype(*length)), *attributes);
         position += qsizetype(*length);
     }
+    // Text the table does not reach has no attributes.
+    result.append(text->mid(position));
     return result;
 }
 

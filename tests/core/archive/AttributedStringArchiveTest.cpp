@@ -102,6 +102,19 @@ TEST_F(AttributedStringArchiveTest, SimpleFormsRoundTrip)
     }
 }
 
+TEST_F(AttributedStringArchiveTest, ManyRunsReadInLinearTime)
+{
+    // 60,000 alternating runs: rebuilding run by run with a merge after each
+    // would take billions of steps; the test would time out.
+    TextAttributes bold = font("Helvetica", 12, true, false);
+    TextAttributes plain = font("Helvetica", 12, false, false);
+    AttributedString text;
+    for (int i = 0; i < 60000; ++i)
+        text.append(QStringLiteral("ab"), i % 2 ? bold : plain);
+    ASSERT_EQ(text.runs().size(), 60000);
+    EXPECT_EQ(roundTrip(text), text);
+}
+
 TEST_F(AttributedStringArchiveTest, PartialFontIsCompletedWithTheDefaults)
 {
     // Only a size: the platform's font needs a name, so the system font is
