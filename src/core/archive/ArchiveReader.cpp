@@ -155,9 +155,8 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
     return true;
 }
 
-bool ArchiveReader::loadArchive(const ClassList &rootClasses)
+bool ArchiveReader::loadArchive()
 {
-    Q_UNUSED(rootClasses);
     if (plist_get_node_type(m_plist) != PLIST_DICT) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("the property list is no dictionary"));
         return false;
@@ -215,7 +214,7 @@ bool ArchiveReader::loadArchive(const ClassList &rootClasses)
 ArchiveResult<std::shared_ptr<void>> ArchiveReader::read(const QByteArray &data, const ClassList &rootClasses,
                                                          std::type_index type)
 {
-    if (!checkStructure(data) || !loadArchive(rootClasses))
+    if (!checkStructure(data) || !loadArchive())
         return *m_error;
 
     plist_t top = plist_dict_get_item(m_plist, "$top");

@@ -10,6 +10,7 @@
 #include "archive/ZeroedBuffer.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -131,7 +132,7 @@ private:
     std::uint32_t objectCount() const { return m_objects ? std::uint32_t(m_objects->size()) : 0; }
 
     bool checkStructure(const QByteArray &data);
-    bool loadArchive(const ClassList &rootClasses);
+    bool loadArchive();
     const ClassInfo *classOf(std::uint32_t index, const char *key);
     const ClassInfo *classRecord(std::uint32_t classIndex, const char *key);
     std::optional<QString> plainString(void *node);
