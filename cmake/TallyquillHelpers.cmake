@@ -1,6 +1,8 @@
 # Shared functions for the Tallyquill build.
 
-set(TQ_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+set(TQ_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
 
 # tq_set_warnings(target): the project's warning level on one of our own targets.
 function(tq_set_warnings target)

@@ -11,25 +11,25 @@
 namespace tq {
 namespace {
 
-struct SpecCase {
+struct LanguageCase {
     const char *name;
     const char *data;
     const char *text;
     const char *expected;
 };
 
-void PrintTo(const SpecCase &c, std::ostream *os)
+void PrintTo(const LanguageCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class MustacheSpec : public testing::TestWithParam<SpecCase>
+class MustacheLanguage : public testing::TestWithParam<LanguageCase>
 {
 };
 
-TEST_P(MustacheSpec, Renders)
+TEST_P(MustacheLanguage, Renders)
 {
-    const SpecCase &c = GetParam();
+    const LanguageCase &c = GetParam();
     MustacheError error;
     const auto compiled = MustacheTemplate::compile(QString::fromUtf8(c.text), &error);
     ASSERT_TRUE(compiled) << error.description().toStdString();
@@ -38,12 +38,12 @@ TEST_P(MustacheSpec, Renders)
     EXPECT_EQ(rendered->toStdString(), std::string(c.expected));
 }
 
-std::string caseName(const testing::TestParamInfo<SpecCase> &info)
+std::string caseName(const testing::TestParamInfo<LanguageCase> &info)
 {
     return info.param.name;
 }
 
-const SpecCase interpolation[] = {
+const LanguageCase interpolation[] = {
     {"NoTags", "{}", "Hello from {Mustache}!\n", "Hello from {Mustache}!\n"},
     {"Basic", R"({"subject": "world"})", "Hello, {{subject}}!\n", "Hello, world!\n"},
     {"EscapesFiveCharacters", R"({"forbidden": "& \" < > '"})", "These: {{forbidden}}\n",
@@ -80,9 +80,9 @@ const SpecCase interpolation[] = {
     {"ListsAndMapsRenderNothing", R"({"list": [1, 2], "map": {"a": 1}})", "[{{list}}][{{map}}]", "[][]"},
     {"NonAsciiText", R"({"name": "Grüße 🚀"})", "👋 {{name}}", "👋 Grüße 🚀"},
 };
-INSTANTIATE_TEST_SUITE_P(Interpolation, MustacheSpec, testing::ValuesIn(interpolation), caseName);
+INSTANTIATE_TEST_SUITE_P(Interpolation, MustacheLanguage, testing::ValuesIn(interpolation), caseName);
 
-const SpecCase sections[] = {
+const LanguageCase sections[] = {
     {"Truthy", R"({"boolean": true})", "\"{{#boolean}}This should be rendered.{{/boolean}}\"",
      "\"This should be rendered.\""},
     {"Falsey", R"({"boolean": false})", "\"{{#boolean}}This should not be rendered.{{/boolean}}\"", "\"\""},
@@ -143,9 +143,9 @@ const SpecCase sections[] = {
     {"StandaloneWithoutNewline", R"({"boolean": true})", "#{{#boolean}}\n/\n  {{/boolean}}", "#\n/\n"},
     {"Padding", R"({"boolean": true})", "|{{# boolean }}={{/ boolean }}|", "|=|"},
 };
-INSTANTIATE_TEST_SUITE_P(Sections, MustacheSpec, testing::ValuesIn(sections), caseName);
+INSTANTIATE_TEST_SUITE_P(Sections, MustacheLanguage, testing::ValuesIn(sections), caseName);
 
-const SpecCase inverted[] = {
+const LanguageCase inverted[] = {
     {"Falsey", R"({"boolean": false})", "\"{{^boolean}}This should be rendered.{{/boolean}}\"",
      "\"This should be rendered.\""},
     {"Truthy", R"({"boolean": true})", "\"{{^boolean}}This should not be rendered.{{/boolean}}\"", "\"\""},
@@ -175,9 +175,9 @@ const SpecCase inverted[] = {
     {"StandaloneWithoutNewline", R"({"boolean": false})", "^{{^boolean}}\n/\n  {{/boolean}}", "^\n/\n"},
     {"Padding", R"({"boolean": false})", "|{{^ boolean }}={{/ boolean }}|", "|=|"},
 };
-INSTANTIATE_TEST_SUITE_P(InvertedSections, MustacheSpec, testing::ValuesIn(inverted), caseName);
+INSTANTIATE_TEST_SUITE_P(InvertedSections, MustacheLanguage, testing::ValuesIn(inverted), caseName);
 
-const SpecCase comments[] = {
+const LanguageCase comments[] = {
     {"Inline", "{}", "12345{{! Comment Block! }}67890", "1234567890"},
     {"Multiline", "{}", "12345{{!\n  This is a\n  multi-line comment...\n}}67890\n", "1234567890\n"},
     {"Standalone", "{}", "Begin.\n{{! Comment Block! }}\nEnd.\n", "Begin.\nEnd.\n"},
@@ -193,9 +193,9 @@ const SpecCase comments[] = {
     {"NameCollision", R"({"! comment": 1, "! comment ": 2, "!comment": 3, "comment": 4})",
      "comments never render: {{! comment }}", "comments never render: "},
 };
-INSTANTIATE_TEST_SUITE_P(Comments, MustacheSpec, testing::ValuesIn(comments), caseName);
+INSTANTIATE_TEST_SUITE_P(Comments, MustacheLanguage, testing::ValuesIn(comments), caseName);
 
-const SpecCase delimiters[] = {
+const LanguageCase delimiters[] = {
     {"PairBehavior", R"({"text": "Hey!"})", "{{=<% %>=}}(<%text%>)", "(Hey!)"},
     {"SpecialCharacters", R"({"text": "It worked!"})", "({{=[ ]=}}[text])", "(It worked!)"},
     {"Sections", R"({"section": true, "data": "I got interpolated."})",
@@ -219,7 +219,7 @@ const SpecCase delimiters[] = {
     {"SameOpenAndClose", R"({"a": "x"})", "{{=| |=}}<|a|>", "<x>"},
     {"SingleCharacters", R"({"a": "x", "b": true})", "{{=( )=}}(a)(#b)[(a)](/b)", "x[x]"},
 };
-INSTANTIATE_TEST_SUITE_P(Delimiters, MustacheSpec, testing::ValuesIn(delimiters), caseName);
+INSTANTIATE_TEST_SUITE_P(Delimiters, MustacheLanguage, testing::ValuesIn(delimiters), caseName);
 
 } // namespace
 } // namespace tq
