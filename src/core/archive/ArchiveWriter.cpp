@@ -1,5 +1,7 @@
 #include "archive/ArchiveWriter.h"
 
+#include "archive/BinaryPlistWriter.h"
+
 #include <plist/plist.h>
 
 #include <cmath>
@@ -266,10 +268,7 @@ ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index
             result = QByteArray(bytes, static_cast<qsizetype>(length));
         plist_to_xml_free(bytes);
     } else {
-        plist_to_bin(top, &bytes, &length);
-        if (bytes)
-            result = QByteArray(bytes, static_cast<qsizetype>(length));
-        plist_to_bin_free(bytes);
+        result = writeBinaryPlist(top);
     }
     plist_free(top);
     if (result.isEmpty())
