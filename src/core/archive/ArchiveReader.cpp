@@ -5,6 +5,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -134,8 +135,9 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
     if (data.startsWith("bplist00")) {
         // Every node libplist builds stems from at least one reference in
         // the file, except where references share a container: allow a
-        // generous multiple of the file size and no more.
-        const std::uint64_t maxNodes = std::uint64_t(data.size()) * 64 + 4096;
+        // generous multiple of the file size, and never more than a number
+        // of nodes that fits in memory.
+        const std::uint64_t maxNodes = std::min<std::uint64_t>(std::uint64_t(data.size()) * 64 + 4096, 100'000'000);
         shape = checkBinaryPropertyList(data, maxNodes, kMaxPropertyListDepth);
     } else {
         shape = checkXmlPropertyList(data, kMaxPropertyListDepth);

@@ -125,27 +125,29 @@ PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t 
         return broken(problem);
 
     // Post-order walk without recursion: nodes(i) = 1 + nodes of all
-    // children (saturating), depth(i) = 1 + deepest child.
+    // children (saturating), depth(i) = 1 + deepest child. depth 0 marks an
+    // object not yet reached, kOnPath one whose children are being walked.
     const auto count = static_cast<std::size_t>(layout.count());
-    enum : unsigned char { Unvisited, OnPath, Finished };
-    ZeroedBuffer<unsigned char> state(count); // all Unvisited
-    ZeroedBuffer<std::uint64_t> nodes(count);
-    ZeroedBuffer<int> depths(count);
+    constexpr unsigned char kOnPath = 0xFF;
+    const std::uint32_t nodeCap = std::uint32_t(std::min<std::uint64_t>(maxNodes + 1, 0xFFFFFFFFu));
+    const int depthCap = std::min(maxDepth, 200);
+    ZeroedBuffer<unsigned char> depths(count);
+    ZeroedBuffer<std::uint32_t> nodes(count);
 
     struct Frame {
         std::uint64_t index;
         BinaryLayout::Children children;
         std::uint64_t next = 0;
-        std::uint64_t nodes = 1;
+        std::uint32_t nodes = 1;
         int depth = 0;
     };
     std::vector<Frame> path;
-    path.reserve(std::size_t(maxDepth) + 1);
+    path.reserve(std::size_t(depthCap) + 1);
     auto open = [&](std::uint64_t index) {
         Frame frame{index, {}, 0, 1, 0};
         if (!layout.children(index, frame.children))
             return false;
-        state[index] = OnPath;
+        depths[index] = kOnPath;
         path.push_back(frame);
         return true;
     };
@@ -158,14 +160,15 @@ PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t 
             std::uint64_t child = 0;
             if (!layout.reference(frame.children, frame.next++, child))
                 return broken(QStringLiteral("binary property list with a bad reference"));
-            if (state[child] == OnPath)
+            const unsigned char childDepth = depths[child];
+            if (childDepth == kOnPath)
                 return broken(QStringLiteral("binary property list that contains itself"));
-            if (state[child] == Finished) {
-                frame.nodes = std::min(frame.nodes + nodes[child], maxNodes + 1);
-                frame.depth = std::max(frame.depth, depths[child]);
+            if (childDepth != 0) {
+                frame.nodes = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(frame.nodes) + nodes[child], nodeCap));
+                frame.depth = std::max(frame.depth, int(childDepth));
                 continue;
             }
-            if (static_cast<int>(path.size()) >= maxDepth) {
+            if (static_cast<int>(path.size()) >= depthCap) {
                 PropertyListShape shape = broken(QStringLiteral("property list nested too deeply"));
                 shape.limitExceeded = true;
                 return shape;
@@ -176,12 +179,11 @@ PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t 
         }
         const Frame done = frame;
         nodes[done.index] = done.nodes;
-        depths[done.index] = done.depth + 1;
-        state[done.index] = Finished;
+        depths[done.index] = static_cast<unsigned char>(done.depth + 1);
         path.pop_back();
         if (!path.empty()) {
             Frame &parent = path.back();
-            parent.nodes = std::min(parent.nodes + done.nodes, maxNodes + 1);
+            parent.nodes = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(parent.nodes) + done.nodes, nodeCap));
             parent.depth = std::max(parent.depth, done.depth + 1);
         }
     }

@@ -22,7 +22,7 @@ struct PropertyListShape {
     int depth = 0;           // deepest container nesting
 };
 
-// For data that starts with "bplist00".
+// For data that starts with "bplist00". maxNodes is at most 2^32 - 2.
 PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t maxNodes, int maxDepth);
 // For anything else (parsed as XML): nesting of <array> and <dict>.
 PropertyListShape checkXmlPropertyList(const QByteArray &data, int maxDepth);
