@@ -1,7 +1,8 @@
 // Decoding and encoding a keyed archive of 20,000 model-like objects,
 // against libplist's own parse and write of the same bytes. The codec's
-// decode includes libplist's parse and its encode includes libplist's write,
-// so the ratios show what the keyed-archive layer adds.
+// decode includes libplist's parse, so that ratio shows what the
+// keyed-archive layer adds; its encode builds a libplist tree and writes it
+// with the codec's own binary writer.
 //
 // --summary_only skips the Google Benchmark runs. A full run ends with a summary: the two ratios (medians of paired runs)
 // and the peak memory of one decode and one encode, each in a child process.
