@@ -631,14 +631,19 @@ bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info
     return true;
 }
 
+plist_t ArchiveReader::scalarNode(void *value, const char *key)
+{
+    const Ref ref = resolve(value, key);
+    if (ref.kind == RefKind::Inline)
+        return ref.node;
+    if (ref.kind == RefKind::Object)
+        return entryNode(ref.index);
+    return nullptr;
+}
+
 std::optional<double> ArchiveReader::numberValue(void *value, const char *key)
 {
-    Ref ref = resolve(value, key);
-    plist_t node = nullptr;
-    if (ref.kind == RefKind::Inline)
-        node = ref.node;
-    else if (ref.kind == RefKind::Object)
-        node = entryNode(ref.index);
+    plist_t node = scalarNode(value, key);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -661,12 +666,7 @@ std::optional<double> ArchiveReader::numberValue(void *value, const char *key)
 
 std::optional<qint64> ArchiveReader::integerValue(void *value, const char *key)
 {
-    Ref ref = resolve(value, key);
-    plist_t node = nullptr;
-    if (ref.kind == RefKind::Inline)
-        node = ref.node;
-    else if (ref.kind == RefKind::Object)
-        node = entryNode(ref.index);
+    plist_t node = scalarNode(value, key);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -692,12 +692,7 @@ std::optional<qint64> ArchiveReader::integerValue(void *value, const char *key)
 
 std::optional<bool> ArchiveReader::boolValue(void *value, const char *key)
 {
-    Ref ref = resolve(value, key);
-    plist_t node = nullptr;
-    if (ref.kind == RefKind::Inline)
-        node = ref.node;
-    else if (ref.kind == RefKind::Object)
-        node = entryNode(ref.index);
+    plist_t node = scalarNode(value, key);
     if (!node)
         return std::nullopt;
     switch (plist_get_node_type(node)) {

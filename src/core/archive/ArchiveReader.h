@@ -82,6 +82,8 @@ public:
         void *node = nullptr; // the inline value for RefKind::Inline
     };
     Ref resolve(void *value, const char *key);
+    // The node a number or Boolean is read from: inline, or the object it refers to.
+    void *scalarNode(void *value, const char *key);
 
     // The class of an object, checked against the accepted classes (an
     // inherited list stands for the list of the enclosing decode). nullptr
