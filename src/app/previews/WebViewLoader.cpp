@@ -68,20 +68,27 @@ QWidget *create(QWidget *parent)
     return notice;
 }
 
+// The notice that stands in for a missing web engine takes no page.
 void setHtmlText(QWidget *view, const QString &html)
 {
+    if (!isAvailable())
+        return;
     QMetaObject::invokeMethod(view, "setHtmlText", Qt::DirectConnection, Q_ARG(QString, html));
 }
 
 QString htmlText(const QWidget *view)
 {
     QString text;
+    if (!isAvailable())
+        return text;
     QMetaObject::invokeMethod(const_cast<QWidget *>(view), "htmlText", Qt::DirectConnection, Q_RETURN_ARG(QString, text));
     return text;
 }
 
 void setPageBackground(QWidget *view, const QColor &color)
 {
+    if (!isAvailable())
+        return;
     QMetaObject::invokeMethod(view, "setPageBackground", Qt::DirectConnection, Q_ARG(QColor, color));
 }
 
