@@ -10,6 +10,7 @@
 // Not a Google Benchmark loop: the run waits for real debounce pauses.
 
 #include "BigChangelog.h"
+#include "ThreadClock.h"
 
 #include "model/BuiltInTemplates.h"
 #include "model/Template.h"
@@ -25,18 +26,12 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace tq;
 
-namespace {
+using tq::bench::threadMs;
 
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
+namespace {
 
 void addTemplate(Changelog &changelog, const QString &kind, const QString &title, const QString &content)
 {

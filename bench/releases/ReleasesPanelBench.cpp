@@ -7,6 +7,7 @@
 // --summary_only skips the Google Benchmark runs.
 
 #include "BigChangelog.h"
+#include "ThreadClock.h"
 
 #include "platform/UserDefaults.h"
 #include "previews/PreviewView.h"
@@ -30,21 +31,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
 using namespace tq;
 
-namespace {
+using tq::bench::threadMs;
 
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
+namespace {
 
 void settle()
 {
