@@ -1,5 +1,7 @@
 #include "mustache/MustacheProgram.h"
 
+#include <algorithm>
+
 namespace tq {
 namespace {
 
@@ -403,7 +405,20 @@ private:
 std::optional<MustacheProgram> compileMustache(const QString &text, MustacheTemplate::ContentType contentType,
                                                MustacheError *error)
 {
-    return Parser(text, contentType).run(error);
+    std::optional<MustacheProgram> program = Parser(text, contentType).run(error);
+    if (!program)
+        return program;
+    // Number the distinct name parts: a rendering asks its data about each
+    // one once, then looks keys up by number.
+    for (MustacheExpression &expression : program->expressions) {
+        for (const QString &part : expression.path) {
+            const auto known = std::find(program->keys.begin(), program->keys.end(), part);
+            expression.keys.push_back(int(known - program->keys.begin()));
+            if (known == program->keys.end())
+                program->keys.push_back(part);
+        }
+    }
+    return program;
 }
 
 } // namespace tq

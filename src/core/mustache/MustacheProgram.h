@@ -20,6 +20,7 @@ struct MustacheExpression {
 
     Kind kind = Kind::Implicit;
     std::vector<QString> path; // Path: the parts of the name
+    std::vector<int> keys;     // Path: each part's index in MustacheProgram::keys
     int filter = -1;           // Call: index of the filter's expression
     int argument = -1;         // Call: index of the argument's expression
 };
@@ -39,6 +40,7 @@ struct MustacheProgram {
     QString source;
     std::vector<MustacheNode> nodes;
     std::vector<MustacheExpression> expressions;
+    std::vector<QString> keys; // every name part, once
     MustacheTemplate::ContentType contentType = MustacheTemplate::ContentType::Html;
 };
 

@@ -1,6 +1,7 @@
 #include "mustache/MustacheTemplate.h"
 
 #include "mustache/MustacheProgram.h"
+#include "mustache/MustacheValueData.h"
 
 #include <QLocale>
 
@@ -112,19 +113,27 @@ void appendEscaped(Output &out, QStringView text)
 class Renderer
 {
 public:
-    Renderer(const MustacheProgram &program, const MustacheTemplate::Limits &limits)
+    Renderer(const MustacheProgram &program, const MustacheTemplate::Limits &limits, const MustacheValue &registered)
         : m_program(program)
         , m_limits(limits)
         , m_escape(program.contentType == MustacheTemplate::ContentType::Html)
-        , m_hints(program.expressions.size(), 0)
+        , m_values(registered)
     {
     }
 
-    std::optional<QString> run(const MustacheValue &registered, const MustacheValue &data, MustacheError *error)
+    std::optional<QString> run(const MustacheData &data, MustacheError *error)
     {
+        // Every name is turned into each data's key number once.
+        const std::vector<QString> &keys = m_program.keys;
+        m_valueKeys.reserve(keys.size());
+        m_dataKeys.reserve(keys.size());
+        for (const QString &key : keys) {
+            m_valueKeys.push_back(m_values.keyId(key));
+            m_dataKeys.push_back(data.keyId(key));
+        }
         m_stack.reserve(16);
-        m_stack.push_back(&registered);
-        m_stack.push_back(&data);
+        m_stack.push_back(valueRef(m_values.root()));
+        m_stack.push_back({&data, data.root(), m_dataKeys.data()});
         m_out.reserve(m_program.source.size());
         if (!renderRange(0, int(m_program.nodes.size()))) {
             if (error)
@@ -135,6 +144,17 @@ public:
     }
 
 private:
+    // A node together with the data it belongs to and that data's key
+    // numbers.
+    struct Ref {
+        const MustacheData *data = nullptr;
+        MustacheData::Node node;
+        const int *keys = nullptr;
+    };
+
+    // A node of a MustacheValue (the registered values and computed ones).
+    Ref valueRef(MustacheData::Node node) const { return {&m_values, node, m_valueKeys.data()}; }
+
     bool fail(int line, const QString &message)
     {
         m_error.kind = MustacheError::Kind::RenderError;
@@ -157,66 +177,73 @@ private:
         return true;
     }
 
-    const MustacheValue *lookup(int index, const std::vector<QString> &path)
+    static bool find(Ref &ref, int key, const QString &name)
     {
-        // Maps of one kind share their key order, so where a tag found its
-        // key last time is the first place to look.
-        qsizetype &hint = m_hints[size_t(index)];
-        const QString &first = path.front();
-        const MustacheValue *value = nullptr;
-        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
-            if (const MustacheMap *map = (*it)->map()) {
-                const qsizetype found = map->indexOf(first, hint);
-                if (found >= 0) {
-                    hint = found;
-                    value = &map->at(found).second;
-                    break;
-                }
-            }
+        const int id = ref.keys[key];
+        return id >= 0 && ref.data->find(ref.node, id, name, &ref.node);
+    }
+
+    bool lookup(const MustacheExpression &expression, Ref &result) const
+    {
+        const int first = expression.keys.front();
+        const QString &name = expression.path.front();
+        bool found = false;
+        for (auto it = m_stack.rbegin(); it != m_stack.rend() && !found; ++it) {
+            result = *it;
+            found = find(result, first, name);
         }
         // The rest of a dotted name is looked up in the value found for its
         // first part only, never further down the stack.
-        for (size_t i = 1; i < path.size() && value; ++i)
-            value = value->value(path[i]);
-        return value;
+        for (size_t i = 1; i < expression.path.size() && found; ++i)
+            found = find(result, expression.keys[i], expression.path[i]);
+        return found;
     }
 
-    // Sets *result to the expression's value, nullptr for a missing one;
-    // holder keeps a computed value alive.
-    bool evaluate(int index, int line, MustacheValue &holder, const MustacheValue *&result)
+    // Sets *found and *result to the expression's value; holder keeps a
+    // computed value alive.
+    bool evaluate(int index, int line, MustacheValue &holder, bool &found, Ref &result)
     {
         const MustacheExpression &expression = m_program.expressions[size_t(index)];
         switch (expression.kind) {
         case MustacheExpression::Kind::Implicit:
             result = m_stack.back();
+            found = true;
             return true;
         case MustacheExpression::Kind::Path:
-            result = lookup(index, expression.path);
+            found = lookup(expression, result);
             return true;
         case MustacheExpression::Kind::Call: {
             MustacheValue filterHolder;
-            const MustacheValue *filter = nullptr;
-            if (!evaluate(expression.filter, line, filterHolder, filter))
+            Ref filterRef;
+            bool filterFound = false;
+            if (!evaluate(expression.filter, line, filterHolder, filterFound, filterRef))
                 return false;
-            if (!filter || filter->isNull()) {
+            const MustacheData::Shape filterShape =
+                filterFound ? filterRef.data->shape(filterRef.node) : MustacheData::Shape::Value;
+            const MustacheValue filter =
+                filterFound && filterShape == MustacheData::Shape::Value ? filterRef.data->value(filterRef.node)
+                                                                         : MustacheValue();
+            if (!filterFound || (filterShape == MustacheData::Shape::Value && filter.isNull())) {
                 return fail(line, QStringLiteral("Missing filter \"") + expressionName(m_program, expression.filter)
                                 + QLatin1Char('"'));
             }
-            const MustacheValue::Filter *function = filter->filterFunction();
+            const MustacheValue::Filter *function = filter.filterFunction();
             if (!function || !*function) {
                 return fail(line, QStringLiteral("Not a filter: \"") + expressionName(m_program, expression.filter)
                                 + QLatin1Char('"'));
             }
             MustacheValue argumentHolder;
-            const MustacheValue *argument = nullptr;
-            if (!evaluate(expression.argument, line, argumentHolder, argument))
+            Ref argument;
+            bool argumentFound = false;
+            if (!evaluate(expression.argument, line, argumentHolder, argumentFound, argument))
                 return false;
-            holder = (*function)(argument ? *argument : MustacheValue());
-            result = &holder;
+            holder = (*function)(argumentFound ? argument.data->value(argument.node) : MustacheValue());
+            result = valueRef(MustacheValueData::nodeOf(holder));
+            found = true;
             return true;
         }
         }
-        result = nullptr;
+        found = false;
         return true;
     }
 
@@ -249,56 +276,72 @@ private:
     bool renderVariable(const MustacheNode &node)
     {
         MustacheValue holder;
-        const MustacheValue *value = nullptr;
-        if (!evaluate(node.expression, node.line, holder, value))
+        Ref ref;
+        bool found = false;
+        if (!evaluate(node.expression, node.line, holder, found, ref))
             return false;
-        if (!value)
+        if (!found)
             return true;
+        MustacheValue value = ref.data->value(ref.node);
         // Sections over filters format the variables inside them, where the
         // filter can; other values stay as they are.
-        MustacheValue formatted;
         for (const MustacheValue::Filter *filter : m_sectionFilters) {
-            MustacheValue result = (*filter)(*value);
-            if (!result.isNull()) {
-                formatted = std::move(result);
-                value = &formatted;
-            }
+            MustacheValue result = (*filter)(value);
+            if (!result.isNull())
+                value = std::move(result);
         }
-        append(*value, m_escape && node.kind == MustacheNode::Kind::Variable);
+        append(value, m_escape && node.kind == MustacheNode::Kind::Variable);
         return checkOutput(node.line);
+    }
+
+    bool renderInside(const Ref &ref, int first, int end)
+    {
+        m_stack.push_back(ref);
+        const bool ok = renderRange(first, end);
+        m_stack.pop_back();
+        return ok;
     }
 
     bool renderSection(const MustacheNode &node, int first, int end)
     {
+        const bool inverted = node.kind == MustacheNode::Kind::InvertedSection;
         MustacheValue holder;
-        const MustacheValue *value = nullptr;
-        if (!evaluate(node.expression, node.line, holder, value))
+        Ref ref;
+        bool found = false;
+        if (!evaluate(node.expression, node.line, holder, found, ref))
             return false;
-        const bool truthy = value && value->isTruthy();
-        if (node.kind == MustacheNode::Kind::InvertedSection)
-            return truthy ? true : renderRange(first, end);
-        if (!truthy)
-            return true;
+        if (!found)
+            return inverted ? renderRange(first, end) : true;
 
-        if (const MustacheValue::List *list = value->list()) {
-            for (const MustacheValue &item : *list) {
-                if (!step(node.line))
-                    return false;
-                m_stack.push_back(&item);
-                const bool ok = renderRange(first, end);
-                m_stack.pop_back();
-                if (!ok)
+        switch (ref.data->shape(ref.node)) {
+        case MustacheData::Shape::Map: // truthy, even when empty
+            return inverted ? true : renderInside(ref, first, end);
+        case MustacheData::Shape::List: {
+            qsizetype position = 0;
+            Ref item = ref;
+            bool more = ref.data->next(ref.node, position, &item.node);
+            if (inverted)
+                return more ? true : renderRange(first, end);
+            for (; more; more = ref.data->next(ref.node, position, &item.node)) {
+                if (!step(node.line) || !renderInside(item, first, end))
                     return false;
             }
             return true;
         }
+        case MustacheData::Shape::Value:
+            break;
+        }
 
-        const MustacheValue::Filter *filter = value->filterFunction();
+        const MustacheValue value = ref.data->value(ref.node);
+        const bool truthy = value.isTruthy();
+        if (inverted)
+            return truthy ? true : renderRange(first, end);
+        if (!truthy)
+            return true;
+        const MustacheValue::Filter *filter = value.filterFunction();
         if (filter && *filter)
             m_sectionFilters.push_back(filter);
-        m_stack.push_back(value);
-        const bool ok = renderRange(first, end);
-        m_stack.pop_back();
+        const bool ok = renderInside(ref, first, end);
         if (filter && *filter)
             m_sectionFilters.pop_back();
         return ok;
@@ -338,9 +381,13 @@ private:
     const MustacheProgram &m_program;
     const MustacheTemplate::Limits &m_limits;
     const bool m_escape;
-    std::vector<const MustacheValue *> m_stack;
+    // The registered values, and the reader of every MustacheValue made
+    // while rendering.
+    const MustacheValueData m_values;
+    std::vector<int> m_valueKeys;
+    std::vector<int> m_dataKeys;
+    std::vector<Ref> m_stack;
     std::vector<const MustacheValue::Filter *> m_sectionFilters;
-    std::vector<qsizetype> m_hints; // per expression
     Output m_out;
     qint64 m_steps = 0;
     MustacheError m_error;
@@ -369,13 +416,7 @@ MustacheTemplate::ContentType MustacheTemplate::contentType() const
 
 bool MustacheTemplate::mentions(QStringView key) const
 {
-    for (const MustacheExpression &expression : m_program->expressions) {
-        for (const QString &part : expression.path) {
-            if (part == key)
-                return true;
-        }
-    }
-    return false;
+    return std::find(m_program->keys.begin(), m_program->keys.end(), key) != m_program->keys.end();
 }
 
 void MustacheTemplate::registerValue(const QString &key, MustacheValue value)
@@ -387,7 +428,12 @@ void MustacheTemplate::registerValue(const QString &key, MustacheValue value)
 
 std::optional<QString> MustacheTemplate::render(const MustacheValue &data, MustacheError *error) const
 {
-    return Renderer(*m_program, m_limits).run(m_registered, data, error);
+    return render(MustacheValueData(data), error);
+}
+
+std::optional<QString> MustacheTemplate::render(const MustacheData &data, MustacheError *error) const
+{
+    return Renderer(*m_program, m_limits, m_registered).run(data, error);
 }
 
 } // namespace tq

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mustache/MustacheData.h"
 #include "mustache/MustacheError.h"
 #include "mustache/MustacheValue.h"
 
@@ -60,6 +61,8 @@ public:
     // Renders with the data on top of the registered values; on failure
     // returns nothing and fills *error.
     std::optional<QString> render(const MustacheValue &data, MustacheError *error = nullptr) const;
+    // The same with data read through lookups.
+    std::optional<QString> render(const MustacheData &data, MustacheError *error = nullptr) const;
 
 private:
     explicit MustacheTemplate(std::shared_ptr<const MustacheProgram> program);

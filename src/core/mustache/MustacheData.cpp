@@ -1,0 +1,7 @@
+#include "mustache/MustacheData.h"
+
+namespace tq {
+
+MustacheData::~MustacheData() = default;
+
+} // namespace tq
