@@ -1,10 +1,12 @@
 // The grouped Markdown text filled for a changelog of 2,000 releases with 10
-// changes each. Our whole fillTemplate (building the data, rendering and
-// tidying) is set beside the rendering alone of two other engines that get
-// the same template and the same data tree ready-made: kainjow's Mustache
-// and mustache.js under Node. The same again with change texts that all need
-// escaping. A summary of the ratios (of CPU time, which a busy machine
-// disturbs less than wall time) closes the run.
+// changes each. Our whole fillTemplate (compiling, rendering straight from
+// the model and tidying), each time after an edit of the document so that
+// nothing made for an earlier state could serve, is set beside the
+// rendering alone of two other engines that get the same template and the
+// same data tree ready-made: kainjow's Mustache and mustache.js under Node.
+// The same again with change texts that all need escaping. A summary of the
+// ratios (of CPU time, which a busy machine disturbs less than wall time)
+// closes the run.
 
 #include "model/BuiltInTemplates.h"
 #include "model/Category.h"
@@ -15,8 +17,8 @@
 #include "model/Tag.h"
 #include "model/Template.h"
 #include "model/Version.h"
-#include "mustache/MustacheArena.h"
 #include "mustache/MustacheTemplate.h"
+#include "render/ChangelogTemplateData.h"
 #include "render/TemplateBuilder.h"
 
 #include <QCoreApplication>
@@ -175,24 +177,20 @@ Fixture &fixture(bool escaping = false)
 void fillTemplate(benchmark::State &state, bool escaping)
 {
     Fixture &f = fixture(escaping);
+    // The edit: a change of the newest release alternates between two texts
+    // of the same length.
+    const ChangePtr edited = f.changelog->releases().at(kReleases - 1)->changes().first();
+    const QString texts[2] = {edited->content(), edited->content().replace(QLatin1Char('C'), QLatin1Char('K'))};
     qsizetype length = 0;
+    int round = 0;
     for (auto _ : state) {
+        edited->setContent(texts[++round % 2]);
         const QString filled =
             TemplateBuilder::fillTemplate(f.templateText, QStringLiteral("en"), *f.changelog, kLimit, Template::kMarkdown);
         length = filled.size();
         benchmark::DoNotOptimize(filled.constData());
     }
     state.counters["chars"] = double(length);
-}
-
-void buildData(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        const MustacheArenaScope arena; // as fillTemplate does
-        const MustacheValue value = TemplateBuilder::changelogData(QStringLiteral("en"), *f.changelog, kLimit);
-        benchmark::DoNotOptimize(&value);
-    }
 }
 
 void renderOnly(benchmark::State &state)
@@ -212,31 +210,25 @@ void renderOnly(benchmark::State &state)
 void phases(benchmark::State &state)
 {
     Fixture &f = fixture();
-    auto compiled = MustacheTemplate::compile(f.templateText);
-    double build = 0, render = 0, tidy = 0, drop = 0;
+    const ChangelogTemplateData::Texts texts{QStringLiteral("en"), f.changelog->config()->appName(), QString(),
+                                             QString()};
+    double compile = 0, render = 0, tidy = 0;
     QElapsedTimer timer;
     for (auto _ : state) {
-        std::optional<MustacheArenaScope> arena(std::in_place);
         timer.start();
-        std::optional<MustacheValue> value =
-            TemplateBuilder::changelogData(QStringLiteral("en"), *f.changelog, kLimit);
-        build += double(timer.nsecsElapsed());
+        auto compiled = MustacheTemplate::compile(f.templateText);
+        compile += double(timer.nsecsElapsed());
         timer.start();
-        auto rendered = compiled->render(*value);
+        auto rendered = compiled->render(ChangelogTemplateData(*f.changelog, texts, kLimit, false));
         render += double(timer.nsecsElapsed());
-        timer.start();
-        value.reset();
-        arena.reset();
-        drop += double(timer.nsecsElapsed());
         timer.start();
         const QString tidied = TemplateBuilder::tidyBlankSpace(std::move(*rendered));
         tidy += double(timer.nsecsElapsed());
         benchmark::DoNotOptimize(tidied.constData());
     }
     const double n = double(state.iterations()) * 1e6;
-    state.counters["build_ms"] = build / n;
+    state.counters["compile_ms"] = compile / n;
     state.counters["render_ms"] = render / n;
-    state.counters["free_ms"] = drop / n;
     state.counters["tidy_ms"] = tidy / n;
 }
 
@@ -363,7 +355,6 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("fillTemplate_whole", fillTemplate, false)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("fillTemplate_whole_escaping", fillTemplate, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ours_buildData", buildData)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ours_renderOnly", renderOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ours_phases", phases)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("kainjow_renderOnly", kainjowRender, false)->Unit(benchmark::kMillisecond);

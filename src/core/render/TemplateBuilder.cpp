@@ -9,9 +9,9 @@
 #include "model/Template.h"
 #include "model/TypeTranslation.h"
 #include "model/Version.h"
-#include "mustache/MustacheArena.h"
 #include "mustache/MustacheTemplate.h"
 #include "platform/Logger.h"
+#include "render/ChangelogTemplateData.h"
 #include "render/ReleaseOrder.h"
 
 #include <QHash>
@@ -102,45 +102,15 @@ std::array<bool, 10> shownTypes(const QList<ChangePtr> &changes)
     return result;
 }
 
-// The keys of the data a template can look up. Data for one template
-// leaves out what it never names (a key no tag names is never looked up),
-// which spares building, say, the plain change list for a grouped template.
-struct DataKeys {
-    bool changes = true;
-    bool grouped = true;
-    bool groupFlags = true;
-    bool emoji = true;
-    bool category = true;
-    bool tags = true;
-    bool releaseDate = true;
-
-    static DataKeys of(const MustacheTemplate &templ)
-    {
-        DataKeys keys;
-        keys.changes = templ.mentions(kChanges);
-        keys.grouped = templ.mentions(kChangesGrouped);
-        keys.groupFlags = false;
-        for (TypeEnum type : TypeEnum::allCases())
-            keys.groupFlags = keys.groupFlags || templ.mentions(QString(type.caseName() + QStringLiteral("-group")));
-        keys.emoji = templ.mentions(kEmoji);
-        keys.category = templ.mentions(kCategory);
-        keys.tags = templ.mentions(kTags);
-        keys.releaseDate = templ.mentions(kReleaseDate);
-        return keys;
-    }
-};
-
 // Builds the maps of releases for one filling. Tags and categories recur
 // across changes, so their values are made once per filling and shared.
 class DataBuilder
 {
 public:
-    DataBuilder(const QString &lang, const TemplateBuilder::TypeNames &names, bool booleanGroups,
-                const DataKeys &keys = {})
+    DataBuilder(const QString &lang, const TemplateBuilder::TypeNames &names, bool booleanGroups)
         : m_lang(lang)
         , m_names(names)
         , m_booleanGroups(booleanGroups)
-        , m_keys(keys)
     {
     }
 
@@ -191,7 +161,6 @@ private:
     const QString &m_lang;
     const TemplateBuilder::TypeNames &m_names;
     const bool m_booleanGroups;
-    const DataKeys m_keys;
     const MustacheValue m_emptyList = MustacheValue::List();
     QHash<const Tag *, MustacheValue> m_tagMaps;
     QHash<const Tag *, MustacheValue> m_singleTagLists;
@@ -212,35 +181,27 @@ private:
 DataBuilder::ChangeEntries DataBuilder::changeEntries(const Change &change, size_t type)
 {
     const auto &keys = typeKeys();
-    MustacheValue tags = m_keys.tags ? tagList(change) : MustacheValue();
+    MustacheValue tags = tagList(change);
     QString content = change.content(m_lang);
-    QString category = m_keys.category ? categoryTitle(change) : QString();
+    QString category = categoryTitle(change);
 
     ChangeEntries entries;
-    if (m_keys.changes) {
-        MustacheMap entry;
-        entry.reserve(5);
-        entry.append(kType, m_names[type]);
-        if (m_keys.emoji)
-            entry.append(kEmoji, keys[type].emoji);
-        entry.append(kContent, content);
-        if (m_keys.category)
-            entry.append(kCategory, category);
-        if (m_keys.tags)
-            entry.append(kTags, tags);
-        entries.entry = std::move(entry);
-    }
-    if (m_keys.grouped) {
-        MustacheMap groupedEntry;
-        groupedEntry.reserve(4);
-        groupedEntry.append(kType, m_names[type]);
-        groupedEntry.append(kContent, std::move(content));
-        if (m_keys.category)
-            groupedEntry.append(kCategory, std::move(category));
-        if (m_keys.tags)
-            groupedEntry.append(kTags, std::move(tags));
-        entries.grouped = std::move(groupedEntry);
-    }
+    MustacheMap entry;
+    entry.reserve(5);
+    entry.append(kType, m_names[type]);
+    entry.append(kEmoji, keys[type].emoji);
+    entry.append(kContent, content);
+    entry.append(kCategory, category);
+    entry.append(kTags, tags);
+    entries.entry = std::move(entry);
+
+    MustacheMap groupedEntry;
+    groupedEntry.reserve(4);
+    groupedEntry.append(kType, m_names[type]);
+    groupedEntry.append(kContent, std::move(content));
+    groupedEntry.append(kCategory, std::move(category));
+    groupedEntry.append(kTags, std::move(tags));
+    entries.grouped = std::move(groupedEntry);
     return entries;
 }
 
@@ -254,8 +215,7 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         return *found;
     const auto &keys = typeKeys();
     MustacheValue::List changes;
-    if (m_keys.changes)
-        changes.reserve(size_t(release.changes().size()));
+    changes.reserve(size_t(release.changes().size()));
     std::array<MustacheValue::List, 10> grouped;
     std::array<bool, 10> hasType{};
     for (const ChangePtr &changePtr : release.changes()) {
@@ -264,8 +224,6 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         const Change &change = *changePtr;
         const size_t type = size_t(change.type().rawValue());
         hasType[type] = true;
-        if (!m_keys.changes && !m_keys.grouped)
-            continue;
         // Only a change held more than once can be listed again; the others
         // skip the bookkeeping.
         ChangeEntries own;
@@ -278,10 +236,8 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         } else {
             own = changeEntries(change, type);
         }
-        if (m_keys.changes)
-            changes.push_back(entries->entry);
-        if (m_keys.grouped)
-            grouped[type].push_back(entries->grouped);
+        changes.push_back(entries->entry);
+        grouped[type].push_back(entries->grouped);
     }
 
     MustacheMap map;
@@ -295,14 +251,13 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         map.append(kVersionPatch, version.patch());
         map.append(kVersionBetaVersion, version.betaVersion());
         map.append(kVersionBeta, version.beta());
-        if (withDate && m_keys.releaseDate) {
+        if (withDate) {
             // The calendar day the user sees, in the user's own time zone.
             map.append(kReleaseDate, release.releaseDate().toLocalTime().date().toString(Qt::ISODate));
         }
     }
-    if (m_keys.changes)
-        map.append(kChanges, std::move(changes));
-    for (size_t i = 0; i < keys.size() && m_keys.groupFlags; ++i) {
+    map.append(kChanges, std::move(changes));
+    for (size_t i = 0; i < keys.size(); ++i) {
         if (m_booleanGroups)
             map.append(keys[i].groupKey, hasType[i]);
         else if (hasType[i])
@@ -310,28 +265,42 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         else
             map.append(keys[i].groupKey, false);
     }
-    if (m_keys.grouped) {
-        MustacheMap groupedMap;
-        groupedMap.reserve(10);
-        for (size_t i = 0; i < keys.size(); ++i)
-            groupedMap.append(keys[i].groupedKey, grouped[i].empty() ? m_emptyList : MustacheValue(std::move(grouped[i])));
-        map.append(kChangesGrouped, std::move(groupedMap));
-    }
+    MustacheMap groupedMap;
+    groupedMap.reserve(10);
+    for (size_t i = 0; i < keys.size(); ++i)
+        groupedMap.append(keys[i].groupedKey, grouped[i].empty() ? m_emptyList : MustacheValue(std::move(grouped[i])));
+    map.append(kChangesGrouped, std::move(groupedMap));
     return *made.insert(&release, std::move(map));
 }
 
-struct DataTexts {
-    QString lang;
-    QString appName;
-    QString title;
-    QString subtitle;
-};
+using DataTexts = ChangelogTemplateData::Texts;
 
-MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint64 maxReleases, bool editorPreview,
-                        const DataKeys &keys = {})
+DataTexts fillTexts(const QString &lang, const Changelog &changelog)
+{
+    const Config &config = *changelog.config();
+    return {lang, config.appName(), config.title(lang), config.subtitle(lang)};
+}
+
+// The preview language, with placeholders for an empty product name, title
+// or subtitle.
+DataTexts editorPreviewTexts(const Changelog &changelog)
+{
+    const Config &config = *changelog.config();
+    const QString lang = config.currentLanguageLocale();
+    DataTexts texts{lang, config.appName(), config.title(lang), config.subtitle(lang)};
+    if (texts.appName.isEmpty())
+        texts.appName = QStringLiteral("MyApp");
+    if (config.changelogTitle().isEmpty())
+        texts.title = QStringLiteral("Changelog");
+    if (config.changelogSubtitle().isEmpty())
+        texts.subtitle = QStringLiteral("New updates and improvements to MyApp");
+    return texts;
+}
+
+MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint64 maxReleases, bool editorPreview)
 {
     const TemplateBuilder::TypeNames names = TemplateBuilder::typeNames(texts.lang, changelog);
-    DataBuilder builder(texts.lang, names, editorPreview, keys);
+    DataBuilder builder(texts.lang, names, editorPreview);
 
     MustacheValue unreleased = MustacheMap();
     bool dropUnreleased = false;
@@ -447,23 +416,12 @@ MustacheValue TemplateBuilder::releaseData(const Release &release, const QString
 
 MustacheValue TemplateBuilder::changelogData(const QString &lang, const Changelog &changelog, qint64 maxReleases)
 {
-    const Config &config = *changelog.config();
-    return buildData({lang, config.appName(), config.title(lang), config.subtitle(lang)}, changelog, maxReleases,
-                     false);
+    return buildData(fillTexts(lang, changelog), changelog, maxReleases, false);
 }
 
 MustacheValue TemplateBuilder::editorPreviewData(const Changelog &changelog, qint64 maxReleases)
 {
-    const Config &config = *changelog.config();
-    const QString lang = config.currentLanguageLocale();
-    DataTexts texts{lang, config.appName(), config.title(lang), config.subtitle(lang)};
-    if (texts.appName.isEmpty())
-        texts.appName = QStringLiteral("MyApp");
-    if (config.changelogTitle().isEmpty())
-        texts.title = QStringLiteral("Changelog");
-    if (config.changelogSubtitle().isEmpty())
-        texts.subtitle = QStringLiteral("New updates and improvements to MyApp");
-    return buildData(texts, changelog, maxReleases, true);
+    return buildData(editorPreviewTexts(changelog), changelog, maxReleases, true);
 }
 
 QString TemplateBuilder::tidyBlankSpace(QString text)
@@ -511,10 +469,7 @@ QString TemplateBuilder::fillTemplate(const QString &templateText, const QString
         if (auto compiled = MustacheTemplate::compile(templateText, &error, contentTypeFor(templateKind))) {
             compiled->registerValue(kFormat, dateFormatter());
             compiled->setLimits(outputLimits(compiled->limits()));
-            const MustacheArenaScope arena;
-            const Config &config = *changelog.config();
-            rendered = compiled->render(buildData({lang, config.appName(), config.title(lang), config.subtitle(lang)},
-                                                  changelog, maxReleases, false, DataKeys::of(*compiled)),
+            rendered = compiled->render(ChangelogTemplateData(changelog, fillTexts(lang, changelog), maxReleases, false),
                                         &error);
         }
         if (!rendered) {
@@ -547,8 +502,8 @@ TemplateBuilder::EditorFill TemplateBuilder::fillEditorPreviewChecked(const QStr
             // dates in the data.
             compiled->registerValue(kFormat, dateFormatter());
             compiled->setLimits(outputLimits(compiled->limits()));
-            const MustacheArenaScope arena;
-            rendered = compiled->render(editorPreviewData(changelog, maxReleases), &error);
+            rendered = compiled->render(
+                ChangelogTemplateData(changelog, editorPreviewTexts(changelog), maxReleases, true), &error);
         }
         if (!rendered)
             return {kBug + error.description(), error};

@@ -15,7 +15,8 @@
 namespace tq {
 
 // Fills templates from a changelog for one language. No state and no
-// instances: every call builds its data afresh from the model, reads the
+// instances: every call reads the model afresh (the text fillings straight
+// through ChangelogTemplateData, without building a data tree), reads the
 // model only and never fails toward its caller (a failure comes back as an
 // error text in place of the filled text).
 //
@@ -80,9 +81,10 @@ public:
 
     // --- Mustache data, shared with the other fillers ---------------------
 
-    // The data of fillTemplate.
+    // The data of fillTemplate, built as a tree.
     static MustacheValue changelogData(const QString &lang, const Changelog &changelog, qint64 maxReleases);
-    // The data of fillEditorPreview (in Config::currentLanguageLocale).
+    // The data of fillEditorPreview (in Config::currentLanguageLocale), built
+    // as a tree.
     static MustacheValue editorPreviewData(const Changelog &changelog, qint64 maxReleases);
 
     // The names of the ten change types in `lang`, by raw value.
