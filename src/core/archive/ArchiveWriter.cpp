@@ -1,11 +1,12 @@
 #include "archive/ArchiveWriter.h"
 
-#include "archive/BinaryPlistWriter.h"
-
 #include <plist/plist.h>
+
+#include <QtEndian>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tq::archive::detail {
 
@@ -34,33 +35,47 @@ constexpr PlatformClass kPlatformClasses[] = {
     {"NSTextAttachment", nullptr},
 };
 
-plist_t newStringNode(const QString &text)
+bool needsCleaning(const QString &text)
 {
-    // libplist keeps strings NUL-terminated: a U+0000 inside would cut the
-    // text short, so it is stored as U+FFFD instead.
-    QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('\0')) {
-        QString cleaned = text;
-        cleaned.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
-        utf8 = cleaned.toUtf8();
+    for (const QChar unit : QStringView(text)) {
+        if (unit.isNull() || unit.isSurrogate())
+            return true;
     }
-    return plist_new_string(utf8.constData());
+    return false;
+}
+
+// Archived texts carry no U+0000 (readers of the format end texts there):
+// it is stored as U+FFFD. A lone surrogate, which no encoding can carry,
+// becomes "?", as Qt's UTF-8 conversion makes it.
+QString cleaned(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isNull()) {
+            result.append(QChar(QChar::ReplacementCharacter));
+        } else if (unit.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            result.append(unit);
+            result.append(text.at(++i));
+        } else if (unit.isSurrogate()) {
+            result.append(QLatin1Char('?'));
+        } else {
+            result.append(unit);
+        }
+    }
+    return result;
 }
 
 } // namespace
 
 ArchiveWriter::ArchiveWriter(const ArchiveClassRegistry &registry) : m_registry(registry)
 {
-    m_objects = plist_new_array();
-    plist_array_append_item(m_objects, plist_new_string("$null"));
-    m_count = 1;
+    m_objects.push_back(PlistTree::Value::string(m_tree.string(QStringLiteral("$null"))));
 }
 
-ArchiveWriter::~ArchiveWriter()
-{
-    if (m_objects)
-        plist_free(m_objects);
-}
+ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::fail(const QString &detail)
 {
@@ -68,30 +83,79 @@ void ArchiveWriter::fail(const QString &detail)
         m_error = ArchiveError(ArchiveError::Code::EncodingFailed, detail);
 }
 
-void ArchiveWriter::setUid(void *dict, const char *key, std::uint64_t uid)
+void ArchiveWriter::set(std::size_t frame, const char *key, PlistTree::Value value)
 {
-    plist_dict_set_item(dict, key, plist_new_uid(uid));
+    Q_ASSERT(frame == m_innermost);
+    const std::uint32_t id = m_tree.key(key);
+    for (std::size_t i = frame; i < m_open.size(); ++i) {
+        if (m_open[i].key == id) {
+            m_open[i] = PlistTree::Entry(id, value);
+            return;
+        }
+    }
+    m_open.emplace_back(id, value);
 }
 
-std::uint64_t ArchiveWriter::appendObject(void *node)
+std::uint64_t ArchiveWriter::appendObject(PlistTree::Value value)
 {
-    plist_array_append_item(m_objects, node);
-    return m_count++;
+    m_objects.push_back(value);
+    return m_objects.size() - 1;
+}
+
+ArchiveWriter::Frame ArchiveWriter::beginObject()
+{
+    // The dictionary's container is made when it is complete.
+    const Frame frame{appendObject(PlistTree::Value::dictionary(0)), m_open.size(), m_innermost};
+    m_innermost = frame.first;
+    return frame;
+}
+
+ArchiveWriter::Frame ArchiveWriter::beginObject(Platform platform)
+{
+    const Frame frame = beginObject();
+    setUid(frame.first, "$class", platformClassUid(platform));
+    return frame;
+}
+
+void ArchiveWriter::endObject(const Frame &frame)
+{
+    Q_ASSERT(frame.first == m_innermost);
+    const std::uint32_t container = m_tree.newContainer();
+    m_tree.setItems(container, m_open.data() + frame.first, m_open.size() - frame.first);
+    m_open.resize(frame.first);
+    m_objects[frame.uid] = PlistTree::Value::dictionary(container);
+    m_innermost = frame.outer;
+}
+
+PlistTree::Value ArchiveWriter::treeString(const QString &text)
+{
+    const std::size_t hash = PlistTree::hashOf(text);
+    if (const std::int64_t found = m_tree.findString(text, hash); found >= 0)
+        return PlistTree::Value::string(std::uint32_t(found));
+    return PlistTree::Value::string(needsCleaning(text) ? m_tree.string(cleaned(text)) : m_tree.string(text, hash));
+}
+
+std::uint32_t ArchiveWriter::uidArray(const std::uint64_t *uids, std::size_t count)
+{
+    m_values.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        m_values.push_back(PlistTree::Value::uid(uids[i]));
+    return m_tree.array(m_values.data(), m_values.size());
 }
 
 std::uint64_t ArchiveWriter::classUid(const QString &name, const QStringList &classes)
 {
     if (auto it = m_classes.constFind(name); it != m_classes.constEnd())
         return it.value();
-    plist_t record = plist_new_dict();
-    plist_t chain = plist_new_array();
+    const Frame frame = beginObject();
+    m_values.clear();
     for (const QString &className : classes)
-        plist_array_append_item(chain, newStringNode(className));
-    plist_dict_set_item(record, "$classes", chain);
-    plist_dict_set_item(record, "$classname", newStringNode(name));
-    const std::uint64_t uid = appendObject(record);
-    m_classes.insert(name, uid);
-    return uid;
+        m_values.push_back(treeString(className));
+    set(frame.first, "$classes", PlistTree::Value::array(m_tree.array(m_values.data(), m_values.size())));
+    set(frame.first, "$classname", treeString(name));
+    endObject(frame);
+    m_classes.insert(name, frame.uid);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::platformClassUid(Platform platform)
@@ -108,114 +172,175 @@ std::uint64_t ArchiveWriter::platformClassUid(Platform platform)
     return uid;
 }
 
-std::uint64_t ArchiveWriter::newObject(Platform platform, void **dict)
-{
-    *dict = plist_new_dict();
-    const std::uint64_t uid = appendObject(*dict);
-    setUid(*dict, "$class", platformClassUid(platform));
-    return uid;
-}
-
-std::uint64_t ArchiveWriter::newObject(const ArchiveClass &, void **dict)
-{
-    *dict = plist_new_dict();
-    return appendObject(*dict);
-}
-
 std::uint64_t ArchiveWriter::stringUid(const QString &text)
 {
-    if (auto it = m_strings.constFind(text); it != m_strings.constEnd())
-        return it.value();
-    const std::uint64_t uid = appendObject(newStringNode(text));
-    m_strings.insert(text, uid);
-    return uid;
+    const std::uint32_t id = std::uint32_t(treeString(text).bits);
+    if (id >= m_stringUids.size())
+        m_stringUids.resize(std::size_t(id) + 1, 0);
+    if (m_stringUids[id] == 0)
+        m_stringUids[id] = appendObject(PlistTree::Value::string(id));
+    return m_stringUids[id];
 }
 
 std::uint64_t ArchiveWriter::dataUid(const QByteArray &data)
 {
-    return appendObject(plist_new_data(data.constData(), static_cast<std::uint64_t>(data.size())));
+    return appendObject(PlistTree::Value::data(m_tree.data(data)));
 }
 
 std::uint64_t ArchiveWriter::numberUid(double value)
 {
-    return appendObject(plist_new_real(value));
+    return appendObject(PlistTree::Value::real(value));
 }
 
 std::uint64_t ArchiveWriter::integerUid(qint64 value)
 {
-    return appendObject(plist_new_uint(static_cast<std::uint64_t>(value)));
+    return appendObject(PlistTree::Value::integer(static_cast<std::uint64_t>(value)));
 }
 
 std::uint64_t ArchiveWriter::dateUid(const QDateTime &date)
 {
     if (!date.isValid())
         return 0;
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSDate, &dict);
+    const Frame frame = beginObject(Platform::NSDate);
     const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset;
-    plist_dict_set_item(dict, "NS.time", plist_new_real(seconds));
-    return uid;
+    set(frame.first, "NS.time", PlistTree::Value::real(seconds));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::uuidUid(const QUuid &uuid)
 {
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSUUID, &dict);
-    const QByteArray bytes = uuid.toRfc4122();
-    plist_dict_set_item(dict, "NS.uuidbytes", plist_new_data(bytes.constData(), static_cast<std::uint64_t>(bytes.size())));
-    return uid;
+    const Frame frame = beginObject(Platform::NSUUID);
+    // The 16 bytes in network order (RFC 4122), without a QByteArray each.
+    char bytes[16];
+    qToBigEndian(uuid.data1, bytes);
+    qToBigEndian(uuid.data2, bytes + 4);
+    qToBigEndian(uuid.data3, bytes + 6);
+    std::memcpy(bytes + 8, uuid.data4, 8);
+    set(frame.first, "NS.uuidbytes", PlistTree::Value::data(m_tree.data(bytes, sizeof bytes)));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::urlUid(const QUrl &url)
 {
     if (url.isEmpty())
         return 0;
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSURL, &dict);
-    setUid(dict, "NS.base", 0);
-    setUid(dict, "NS.relative", stringUid(QString::fromUtf8(url.toEncoded())));
-    return uid;
+    const Frame frame = beginObject(Platform::NSURL);
+    setUid(frame.first, "NS.base", 0);
+    setUid(frame.first, "NS.relative", stringUid(QString::fromUtf8(url.toEncoded())));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::arrayUid(const std::vector<std::uint64_t> &elements)
 {
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSArray, &dict);
-    plist_t objects = plist_new_array();
-    for (std::uint64_t element : elements)
-        plist_array_append_item(objects, plist_new_uid(element));
-    plist_dict_set_item(dict, "NS.objects", objects);
+    return arrayUid(elements.data(), elements.size());
+}
+
+std::uint64_t ArchiveWriter::arrayUid(const std::uint64_t *elements, std::size_t count)
+{
+    const Frame frame = beginObject(Platform::NSArray);
+    set(frame.first, "NS.objects", PlistTree::Value::array(uidArray(elements, count)));
+    endObject(frame);
+    return frame.uid;
+}
+
+std::size_t ArchiveWriter::beginElements() const
+{
+    return m_elements.size();
+}
+
+void ArchiveWriter::addElement(std::uint64_t uid)
+{
+    m_elements.push_back(uid);
+}
+
+std::uint64_t ArchiveWriter::endElements(std::size_t mark)
+{
+    const std::uint64_t uid = arrayUid(m_elements.data() + mark, m_elements.size() - mark);
+    m_elements.resize(mark);
     return uid;
+}
+
+std::uint64_t ArchiveWriter::IdentityTable::find(const void *object) const
+{
+    if (m_slots.empty())
+        return 0;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = slotOf(object) & mask;; slot = (slot + 1) & mask) {
+        if (m_slots[slot].object == object)
+            return m_slots[slot].uid;
+        if (!m_slots[slot].object)
+            return 0;
+    }
+}
+
+void ArchiveWriter::IdentityTable::insert(const void *object, std::uint64_t uid)
+{
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<std::size_t>(256, 2 * old.size()), Slot{});
+        for (const Slot &slot : old) {
+            if (slot.object)
+                place(slot);
+        }
+    }
+    place(Slot{object, uid});
+    ++m_count;
+}
+
+void ArchiveWriter::IdentityTable::place(const Slot &entry)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = slotOf(entry.object) & mask;
+    while (m_slots[slot].object)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = entry;
+}
+
+std::size_t ArchiveWriter::IdentityTable::slotOf(const void *object)
+{
+    // Objects are heap blocks: the low bits say little, so they are mixed in.
+    const auto bits = std::uint64_t(reinterpret_cast<std::uintptr_t>(object));
+    return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 20);
 }
 
 std::uint64_t ArchiveWriter::dictionaryUid(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &entries)
 {
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSDictionary, &dict);
-    plist_t keys = plist_new_array();
-    plist_t objects = plist_new_array();
+    const Frame frame = beginObject(Platform::NSDictionary);
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> objects;
+    keys.reserve(entries.size());
+    objects.reserve(entries.size());
     for (const auto &[key, value] : entries) {
-        plist_array_append_item(keys, plist_new_uid(key));
-        plist_array_append_item(objects, plist_new_uid(value));
+        keys.push_back(key);
+        objects.push_back(value);
     }
-    plist_dict_set_item(dict, "NS.keys", keys);
-    plist_dict_set_item(dict, "NS.objects", objects);
-    return uid;
+    set(frame.first, "NS.keys", PlistTree::Value::array(uidArray(keys.data(), keys.size())));
+    set(frame.first, "NS.objects", PlistTree::Value::array(uidArray(objects.data(), objects.size())));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
 {
     if (!ref.object || failed())
         return 0;
-    if (auto it = m_identities.find(ref.object); it != m_identities.end())
-        return it->second;
+    if (const std::uint64_t known = m_identities.find(ref.object))
+        return known;
 
-    std::shared_ptr<const ArchiveClass> model;
-    if (auto it = m_types.find(ref.type); it != m_types.end()) {
-        model = it->second;
-    } else {
-        model = m_registry.byType(ref.type);
-        m_types.emplace(ref.type, model);
+    const ArchiveClass *model = nullptr;
+    for (const auto &[type, known] : m_types) {
+        if (type == ref.type) {
+            model = known.get();
+            break;
+        }
+    }
+    if (!model && !failed()) {
+        auto registered = m_registry.byType(ref.type);
+        model = registered.get();
+        m_types.emplace_back(ref.type, std::move(registered));
     }
     if (!model) {
         fail(QStringLiteral("no archived class is registered for type '%1'").arg(QString::fromUtf8(ref.type.name())));
@@ -226,20 +351,20 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
         return 0;
     }
 
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(*model, &dict);
+    const Frame frame = beginObject();
     // "$class" first: readers look it up before any other key.
-    setUid(dict, "$class", classUid(model->name, model->classes));
+    setUid(frame.first, "$class", classUid(model->name, model->classes));
     // Registered before its keys are written, so that an object that refers
     // back to itself gets its own UID rather than endless copies.
-    m_identities.emplace(ref.object, uid);
+    m_identities.insert(ref.object, frame.uid);
     ++m_depth;
     {
-        KeyedEncoder encoder(*this, dict, model->name);
+        KeyedEncoder encoder(*this, frame.first, model->name);
         model->encode(ref.object, encoder);
     }
     --m_depth;
-    return uid;
+    endObject(frame);
+    return frame.uid;
 }
 
 ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index type, KeyedArchiver::Format format)
@@ -250,27 +375,34 @@ ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index
     if (failed())
         return *m_error;
 
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, "$version", plist_new_uint(100000));
-    plist_dict_set_item(top, "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_t topObjects = plist_new_dict();
-    plist_dict_set_item(topObjects, "root", plist_new_uid(rootUid));
-    plist_dict_set_item(top, "$top", topObjects);
-    plist_dict_set_item(top, "$objects", m_objects);
-    m_objects = nullptr; // owned by top now
+    using Entry = PlistTree::Entry;
+    using Value = PlistTree::Value;
+    const std::uint32_t topObjects = m_tree.newContainer();
+    const Entry rootEntry{m_tree.key("root"), Value::uid(rootUid)};
+    m_tree.setItems(topObjects, &rootEntry, 1);
+    const Entry entries[] = {
+        {m_tree.key("$version"), Value::integer(100000)},
+        {m_tree.key("$archiver"), Value::string(m_tree.string(QStringLiteral("NSKeyedArchiver")))},
+        {m_tree.key("$top"), Value::dictionary(topObjects)},
+        {m_tree.key("$objects"), Value::array(m_tree.array(m_objects.data(), m_objects.size()))},
+    };
+    const std::uint32_t top = m_tree.newContainer();
+    m_tree.setItems(top, entries, std::size(entries));
 
-    char *bytes = nullptr;
-    std::uint32_t length = 0;
-    QByteArray result;
-    if (format == KeyedArchiver::Format::Xml) {
-        plist_to_xml(top, &bytes, &length);
-        if (bytes)
-            result = QByteArray(bytes, static_cast<qsizetype>(length));
+    QByteArray result = m_tree.toBinary(Value::dictionary(top));
+    if (format == KeyedArchiver::Format::Xml && !result.isEmpty() && result.size() <= qsizetype(UINT32_MAX)) {
+        // The XML form is rare (tests, exports): libplist reads the binary
+        // form back and writes it as XML.
+        plist_t tree = nullptr;
+        plist_from_bin(result.constData(), std::uint32_t(result.size()), &tree);
+        char *bytes = nullptr;
+        std::uint32_t length = 0;
+        if (tree)
+            plist_to_xml(tree, &bytes, &length);
+        result = bytes ? QByteArray(bytes, static_cast<qsizetype>(length)) : QByteArray();
         plist_to_xml_free(bytes);
-    } else {
-        result = writeBinaryPlist(top);
+        plist_free(tree);
     }
-    plist_free(top);
     if (result.isEmpty())
         return ArchiveError(ArchiveError::Code::EncodingFailed, QStringLiteral("the property list could not be written"));
     return result;

@@ -6,10 +6,12 @@
 #include "archive/ArchiveResult.h"
 #include "archive/KeyedArchiver.h"
 #include "archive/KeyedEncoder.h"
+#include "archive/PlistTree.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <array>
@@ -17,7 +19,8 @@
 #include <memory>
 #include <optional>
 #include <typeindex>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tq {
 class AttributedString;
@@ -52,10 +55,28 @@ public:
     std::uint64_t attributedStringUid(const AttributedString &text);
     std::uint64_t objectUid(const KeyedEncoder::ObjectRef &ref);
     std::uint64_t arrayUid(const std::vector<std::uint64_t> &elements);
+    std::uint64_t arrayUid(const std::uint64_t *elements, std::size_t count);
     std::uint64_t dictionaryUid(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &entries);
 
-    // Sets key in an object's dictionary to a UID or an inline value.
-    static void setUid(void *dict, const char *key, std::uint64_t uid);
+    // Collects the elements of an NSArray while they are written (writing
+    // one may start another array): endElements(beginElements()) writes the
+    // array of what was added in between.
+    std::size_t beginElements() const;
+    void addElement(std::uint64_t uid);
+    std::uint64_t endElements(std::size_t mark);
+
+    // The dictionary of an archived object is written between beginObject
+    // and endObject; objects it refers to may be written in between (they
+    // are finished first). set writes key in the innermost open object,
+    // named by its frame's first; a key set twice keeps its place and takes
+    // the new value.
+    struct Frame {
+        std::uint64_t uid = 0;
+        std::size_t first = 0; // of its keys in m_open
+        std::size_t outer = 0; // first of the object open around it
+    };
+    void set(std::size_t frame, const char *key, PlistTree::Value value);
+    void setUid(std::size_t frame, const char *key, std::uint64_t uid) { set(frame, key, PlistTree::Value::uid(uid)); }
 
 private:
     enum class Platform : std::uint8_t {
@@ -73,12 +94,16 @@ private:
         Count,
     };
 
-    // A new object dictionary in "$objects"; returns its UID.
-    std::uint64_t newObject(Platform platform, void **dict);
-    std::uint64_t newObject(const ArchiveClass &model, void **dict);
-    std::uint64_t appendObject(void *node);
+    // A new object dictionary in "$objects"; platform objects start with
+    // their "$class".
+    Frame beginObject();
+    Frame beginObject(Platform platform);
+    void endObject(const Frame &frame);
+    std::uint64_t appendObject(PlistTree::Value value);
     std::uint64_t classUid(const QString &name, const QStringList &classes);
     std::uint64_t platformClassUid(Platform platform);
+    PlistTree::Value treeString(const QString &text);
+    std::uint32_t uidArray(const std::uint64_t *uids, std::size_t count);
 
     // Attributed strings (RichTextArchiving.cpp).
     std::uint64_t attributesUid(const TextAttributes &attributes);
@@ -88,16 +113,39 @@ private:
     std::uint64_t textTabUid(const TabStop &tab);
     std::uint64_t attachmentUid(const TextAttachment &attachment);
 
+    // Open addressing from an object's address to its UID (0: not written).
+    class IdentityTable
+    {
+    public:
+        std::uint64_t find(const void *object) const;
+        void insert(const void *object, std::uint64_t uid);
+
+    private:
+        struct Slot {
+            const void *object = nullptr;
+            std::uint64_t uid = 0;
+        };
+        void place(const Slot &entry);
+        static std::size_t slotOf(const void *object);
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+    };
+
     const ArchiveClassRegistry &m_registry;
-    void *m_objects = nullptr;
-    std::uint64_t m_count = 0;
+    PlistTree m_tree;
+    std::vector<PlistTree::Value> m_objects; // "$objects", by UID
+    std::vector<PlistTree::Entry> m_open;    // keys of the open objects, innermost last
+    std::vector<std::uint64_t> m_stringUids; // by string id of m_tree; 0: not archived yet
+    std::size_t m_innermost = 0;             // first of the innermost open object
+    std::vector<PlistTree::Value> m_values;  // scratch of uidArray
+    std::vector<std::uint64_t> m_elements;   // of the arrays being collected, innermost last
     std::optional<ArchiveError> m_error;
     int m_depth = 0;
-    QHash<QString, std::uint64_t> m_strings;
     QHash<QString, std::uint64_t> m_classes;
     std::array<std::uint64_t, std::size_t(Platform::Count)> m_platformClasses{};
-    std::unordered_map<const void *, std::uint64_t> m_identities;
-    std::unordered_map<std::type_index, std::shared_ptr<const ArchiveClass>> m_types;
+    IdentityTable m_identities;
+    // The few model classes of a graph, as they were met.
+    std::vector<std::pair<std::type_index, std::shared_ptr<const ArchiveClass>>> m_types;
 };
 
 } // namespace tq::archive::detail

@@ -2,7 +2,9 @@
 
 // A linear-time writer of binary property lists ("bplist00") for libplist
 // trees. libplist's own plist_to_bin slows down quadratically with the number
-// of nodes, which makes saving large documents take tens of seconds.
+// of nodes, which makes saving large documents take tens of seconds. The
+// archive writer does not go through libplist at all; both share the
+// serializer of PlistTree and give the same bytes for the same tree.
 
 #include <QByteArray>
 

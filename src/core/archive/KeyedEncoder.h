@@ -95,11 +95,10 @@ public:
     template<class Range>
     void encodeArray(const char *key, const Range &objects)
     {
-        std::vector<ObjectRef> refs;
-        refs.reserve(static_cast<std::size_t>(std::size(objects)));
+        const std::size_t mark = beginElements();
         for (const auto &object : objects)
-            refs.push_back(refOf(object));
-        encodeObjectArray(key, refs);
+            addElement(refOf(object));
+        endElements(key, mark);
     }
 
     // An NSDictionary from texts to registered model objects. Works with
@@ -133,8 +132,12 @@ public:
 
 private:
     friend class detail::ArchiveWriter;
-    KeyedEncoder(detail::ArchiveWriter &writer, void *dict, QString className)
-        : m_writer(writer), m_dict(dict), m_className(std::move(className))
+    std::size_t beginElements();
+    void addElement(const ObjectRef &ref);
+    void endElements(const char *key, std::size_t mark);
+
+    KeyedEncoder(detail::ArchiveWriter &writer, std::size_t frame, QString className)
+        : m_writer(writer), m_frame(frame), m_className(std::move(className))
     {
     }
 
@@ -145,7 +148,7 @@ private:
     }
 
     detail::ArchiveWriter &m_writer;
-    void *m_dict; // the plist dictionary of the object being written
+    std::size_t m_frame; // the object being written, as the writer knows it
     QString m_className;
 };
 

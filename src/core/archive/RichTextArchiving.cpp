@@ -578,38 +578,38 @@ void ArchiveReader::readAttachment(std::uint32_t index, TextAttributes &attribut
 
 std::uint64_t ArchiveWriter::attributedStringUid(const AttributedString &text)
 {
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSAttributedString, &dict);
-    setUid(dict, "NSString", stringUid(text.text()));
+    const Frame frame = beginObject(Platform::NSAttributedString);
+    setUid(frame.first, "NSString", stringUid(text.text()));
     const QList<AttributeRun> &runs = text.runs();
-    if (text.isEmpty() || runs.isEmpty())
-        return uid;
-    if (runs.size() == 1) {
-        setUid(dict, "NSAttributes", attributesUid(runs.first().attributes));
-        return uid;
-    }
-    QList<const TextAttributes *> distinct;
-    std::vector<std::uint64_t> runSlots;
-    QByteArray table;
-    for (const AttributeRun &run : runs) {
-        qsizetype slot = -1;
-        for (qsizetype i = 0; i < distinct.size(); ++i) {
-            if (*distinct[i] == run.attributes) {
-                slot = i;
-                break;
+    if (text.isEmpty() || runs.isEmpty()) {
+        // No attributes.
+    } else if (runs.size() == 1) {
+        setUid(frame.first, "NSAttributes", attributesUid(runs.first().attributes));
+    } else {
+        QList<const TextAttributes *> distinct;
+        std::vector<std::uint64_t> runSlots;
+        QByteArray table;
+        for (const AttributeRun &run : runs) {
+            qsizetype slot = -1;
+            for (qsizetype i = 0; i < distinct.size(); ++i) {
+                if (*distinct[i] == run.attributes) {
+                    slot = i;
+                    break;
+                }
             }
+            if (slot < 0) {
+                slot = distinct.size();
+                distinct.append(&run.attributes);
+                runSlots.push_back(attributesUid(run.attributes));
+            }
+            appendVarint(table, std::uint64_t(run.length));
+            appendVarint(table, std::uint64_t(slot));
         }
-        if (slot < 0) {
-            slot = distinct.size();
-            distinct.append(&run.attributes);
-            runSlots.push_back(attributesUid(run.attributes));
-        }
-        appendVarint(table, std::uint64_t(run.length));
-        appendVarint(table, std::uint64_t(slot));
+        setUid(frame.first, "NSAttributes", arrayUid(runSlots));
+        setUid(frame.first, "NSAttributeInfo", dataUid(table));
     }
-    setUid(dict, "NSAttributes", arrayUid(runSlots));
-    setUid(dict, "NSAttributeInfo", dataUid(table));
-    return uid;
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::attributesUid(const TextAttributes &attributes)
@@ -663,12 +663,12 @@ std::uint64_t ArchiveWriter::fontUid(const TextAttributes &attributes)
         else if (italic)
             name += QStringLiteral("-Italic");
     }
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSFont, &dict);
-    setUid(dict, "NSName", stringUid(name));
-    plist_dict_set_item(dict, "NSSize", plist_new_real(attributes.fontSize.value_or(12.0)));
-    plist_dict_set_item(dict, "NSfFlags", plist_new_uint(16));
-    return uid;
+    const Frame frame = beginObject(Platform::NSFont);
+    setUid(frame.first, "NSName", stringUid(name));
+    set(frame.first, "NSSize", PlistTree::Value::real(attributes.fontSize.value_or(12.0)));
+    set(frame.first, "NSfFlags", PlistTree::Value::integer(16));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::colorUid(const QColor &color)
@@ -679,11 +679,11 @@ std::uint64_t ArchiveWriter::colorUid(const QColor &color)
     if (rgb.alpha() != 255)
         components += ' ' + QByteArray::number(rgb.alphaF(), 'g', 9);
     components.append('\0');
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSColor, &dict);
-    plist_dict_set_item(dict, "NSColorSpace", plist_new_uint(1));
-    plist_dict_set_item(dict, "NSRGB", plist_new_data(components.constData(), std::uint64_t(components.size())));
-    return uid;
+    const Frame frame = beginObject(Platform::NSColor);
+    set(frame.first, "NSColorSpace", PlistTree::Value::integer(1));
+    set(frame.first, "NSRGB", PlistTree::Value::data(m_tree.data(components)));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::paragraphStyleUid(const TextAttributes &attributes)
@@ -693,13 +693,12 @@ std::uint64_t ArchiveWriter::paragraphStyleUid(const TextAttributes &attributes)
         for (const TabStop &tab : *attributes.tabStops)
             tabs.push_back(textTabUid(tab));
     }
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSParagraphStyle, &dict);
+    const Frame frame = beginObject(Platform::NSParagraphStyle);
     if (attributes.alignment)
-        plist_dict_set_item(dict, "NSAlignment", plist_new_uint(std::uint64_t(alignmentToArchive(*attributes.alignment))));
+        set(frame.first, "NSAlignment", PlistTree::Value::integer(std::uint64_t(alignmentToArchive(*attributes.alignment))));
     auto number = [&](const char *key, const std::optional<double> &value) {
         if (value)
-            plist_dict_set_item(dict, key, plist_new_real(*value));
+            set(frame.first, key, PlistTree::Value::real(*value));
     };
     number("NSHeadIndent", attributes.headIndent);
     number("NSTailIndent", attributes.tailIndent);
@@ -708,32 +707,33 @@ std::uint64_t ArchiveWriter::paragraphStyleUid(const TextAttributes &attributes)
     number("NSParagraphSpacing", attributes.paragraphSpacingAfter);
     number("NSLineHeightMultiple", attributes.lineHeightMultiple);
     if (attributes.baseWritingDirection == WritingDirection::LeftToRight)
-        plist_dict_set_item(dict, "NSWritingDirection", plist_new_uint(1));
+        set(frame.first, "NSWritingDirection", PlistTree::Value::integer(1));
     else if (attributes.baseWritingDirection == WritingDirection::RightToLeft)
-        plist_dict_set_item(dict, "NSWritingDirection", plist_new_uint(2));
+        set(frame.first, "NSWritingDirection", PlistTree::Value::integer(2));
     if (attributes.tabStops)
-        setUid(dict, "NSTabStops", arrayUid(tabs));
-    return uid;
+        setUid(frame.first, "NSTabStops", arrayUid(tabs));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::textTabUid(const TabStop &tab)
 {
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSTextTab, &dict);
-    plist_dict_set_item(dict, "NSLocation", plist_new_real(tab.location));
-    plist_dict_set_item(dict, "NSTextAlignment", plist_new_uint(std::uint64_t(alignmentToArchive(tab.alignment))));
-    return uid;
+    const Frame frame = beginObject(Platform::NSTextTab);
+    set(frame.first, "NSLocation", PlistTree::Value::real(tab.location));
+    set(frame.first, "NSTextAlignment", PlistTree::Value::integer(std::uint64_t(alignmentToArchive(tab.alignment))));
+    endObject(frame);
+    return frame.uid;
 }
 
 std::uint64_t ArchiveWriter::attachmentUid(const TextAttachment &attachment)
 {
     const std::uint64_t contents = dataUid(attachment.data);
     const std::uint64_t fileType = stringUid(fileTypeForName(attachment.fileName));
-    void *dict = nullptr;
-    const std::uint64_t uid = newObject(Platform::NSTextAttachment, &dict);
-    setUid(dict, "NS.contents", contents);
-    setUid(dict, "NS.fileType", fileType);
-    return uid;
+    const Frame frame = beginObject(Platform::NSTextAttachment);
+    setUid(frame.first, "NS.contents", contents);
+    setUid(frame.first, "NS.fileType", fileType);
+    endObject(frame);
+    return frame.uid;
 }
 
 } // namespace tq::archive::detail

@@ -1,0 +1,398 @@
+#include "archive/PlistTree.h"
+
+#include <QHashFunctions>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace tq::archive::detail {
+
+namespace {
+
+enum Marker : std::uint8_t {
+    kFalse = 0x08,
+    kTrue = 0x09,
+    kInt = 0x10,
+    kReal = 0x20,
+    kDate = 0x33,
+    kData = 0x40,
+    kAsciiString = 0x50,
+    kUtf16String = 0x60,
+    kUid = 0x80,
+    kArray = 0xA0,
+    kDict = 0xD0,
+};
+
+constexpr std::size_t kKeySlots = 256;
+constexpr std::uint32_t kUnassigned = std::numeric_limits<std::uint32_t>::max();
+
+int bytesFor(std::uint64_t value)
+{
+    if (value <= 0xFFu)
+        return 1;
+    if (value <= 0xFFFFu)
+        return 2;
+    if (value <= 0xFFFFFFFFu)
+        return 4;
+    return 8;
+}
+
+// The size of a marker with its count: counts from 15 on follow as an
+// integer object.
+std::uint64_t markerSize(std::uint64_t count)
+{
+    return count < 15 ? 1 : 2 + std::uint64_t(bytesFor(count));
+}
+
+char *putBigEndian(char *out, std::uint64_t value, int size)
+{
+    switch (size) {
+    case 1:
+        *out = static_cast<char>(value);
+        break;
+    case 2:
+        qToBigEndian(static_cast<quint16>(value), out);
+        break;
+    case 4:
+        qToBigEndian(static_cast<quint32>(value), out);
+        break;
+    default:
+        qToBigEndian(static_cast<quint64>(value), out);
+        break;
+    }
+    return out + size;
+}
+
+char *putInt(char *out, std::uint64_t value)
+{
+    const int size = bytesFor(value);
+    *out++ = static_cast<char>(kInt | std::countr_zero(static_cast<unsigned>(size)));
+    return putBigEndian(out, value, size);
+}
+
+char *putMarker(char *out, std::uint8_t marker, std::uint64_t count)
+{
+    if (count < 15) {
+        *out++ = static_cast<char>(marker | count);
+        return out;
+    }
+    *out++ = static_cast<char>(marker | 0x0F);
+    return putInt(out, count);
+}
+
+bool isAscii(const QString &text)
+{
+    const ushort *units = text.utf16();
+    ushort any = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        any |= units[i];
+    return any < 0x80;
+}
+
+std::size_t slotOf(const char *address)
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(address);
+    return ((bits >> 3) ^ (bits >> 11)) & (kKeySlots - 1);
+}
+
+} // namespace
+
+PlistTree::Value PlistTree::Value::real(double value)
+{
+    return {Kind::Real, std::bit_cast<std::uint64_t>(value)};
+}
+
+PlistTree::Value PlistTree::Value::date(double seconds)
+{
+    return {Kind::Date, std::bit_cast<std::uint64_t>(seconds)};
+}
+
+PlistTree::PlistTree() : m_keySlots(kKeySlots), m_keyTexts(kKeySlots)
+{
+}
+
+std::size_t PlistTree::hashOf(const QString &text)
+{
+    return qHash(QStringView(text), QHashSeed::globalSeed());
+}
+
+std::int64_t PlistTree::findString(const QString &text, std::size_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = m_slots[slot];
+        if (entry == 0)
+            return -1;
+        if (m_hashes[entry - 1] == hash && m_strings[entry - 1] == text)
+            return std::int64_t(entry - 1);
+    }
+}
+
+std::uint32_t PlistTree::string(const QString &text, std::size_t hash)
+{
+    if (const std::int64_t found = findString(text, hash); found >= 0)
+        return std::uint32_t(found);
+    const auto id = static_cast<std::uint32_t>(m_strings.size());
+    m_strings.push_back(text);
+    m_ascii.push_back(isAscii(text) ? 1 : 0);
+    m_hashes.push_back(hash);
+    // At most half full; growing places the ids again by their kept hashes.
+    if (2 * m_strings.size() > m_slots.size()) {
+        m_slots.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * m_strings.size())), 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::uint32_t i = 0; i < id; ++i) {
+            std::size_t slot = m_hashes[i] & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = i + 1;
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = id + 1;
+    return id;
+}
+
+std::uint32_t PlistTree::key(const char *utf8)
+{
+    // Keys are nearly always literals: the same address with the same text
+    // is the same key. The text is compared too, since an address may be
+    // reused for another key.
+    const std::size_t slot = slotOf(utf8);
+    KeySlot &cached = m_keySlots[slot];
+    if (cached.address == utf8 && std::strcmp(m_keyTexts[slot].constData(), utf8) == 0)
+        return cached.id;
+    const std::uint32_t id = string(QString::fromUtf8(utf8));
+    cached = KeySlot{utf8, id};
+    m_keyTexts[slot] = QByteArray(utf8);
+    return id;
+}
+
+std::uint32_t PlistTree::data(const QByteArray &bytes)
+{
+    const auto id = static_cast<std::uint32_t>(m_blobs.size());
+    m_blobs.push_back(Blob{-1, bytes.size(), static_cast<std::uint32_t>(m_sharedBlobs.size())});
+    m_sharedBlobs.push_back(bytes);
+    return id;
+}
+
+std::uint32_t PlistTree::data(const char *bytes, qsizetype size)
+{
+    const auto id = static_cast<std::uint32_t>(m_blobs.size());
+    m_blobs.push_back(Blob{m_bytes.size(), size, 0});
+    m_bytes.append(bytes, size);
+    return id;
+}
+
+std::uint32_t PlistTree::newContainer()
+{
+    const auto id = static_cast<std::uint32_t>(m_containers.size());
+    m_containers.push_back(Container{});
+    return id;
+}
+
+void PlistTree::setItems(std::uint32_t container, const Entry *items, std::size_t count)
+{
+    m_containers[container] = Container{m_entries.size(), static_cast<std::uint32_t>(count)};
+    m_entries.insert(m_entries.end(), items, items + count);
+}
+
+std::uint32_t PlistTree::array(const Value *items, std::size_t count)
+{
+    const std::uint32_t id = newContainer();
+    m_containers[id] = Container{m_entries.size(), static_cast<std::uint32_t>(count)};
+    m_entries.reserve(m_entries.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_entries.emplace_back(0, items[i]);
+    return id;
+}
+
+QByteArray PlistTree::toBinary(Value root) const
+{
+    // 1. Number the objects: strings once each, every other value where it
+    //    occurs. Containers are numbered when met and their items when they
+    //    are taken off the pending stack, which gives the same order as
+    //    walking a libplist tree with writeBinaryPlist.
+    std::vector<Value> objects;
+    objects.reserve(m_entries.size() + m_containers.size() + 1);
+    std::vector<std::uint32_t> stringObjects(m_strings.size(), kUnassigned);
+    std::vector<std::uint64_t> firstRef(m_containers.size(), 0);
+    std::vector<std::uint32_t> refs;
+    refs.reserve(m_entries.size() + m_entries.size() / 2);
+    std::vector<std::uint32_t> pending;
+    bool overflow = false;
+
+    auto stringObject = [&](std::uint64_t id) {
+        std::uint32_t &index = stringObjects[id];
+        if (index == kUnassigned) {
+            index = static_cast<std::uint32_t>(objects.size());
+            objects.push_back(Value::string(static_cast<std::uint32_t>(id)));
+        }
+        return index;
+    };
+    auto addObject = [&](const Value &value) {
+        if (value.kind == Kind::String)
+            return stringObject(value.bits);
+        const auto index = static_cast<std::uint32_t>(objects.size());
+        objects.push_back(value);
+        if (value.kind == Kind::Array || value.kind == Kind::Dictionary)
+            pending.push_back(index);
+        return index;
+    };
+
+    addObject(root);
+    while (!pending.empty() && !overflow) {
+        const Value container = objects[pending.back()];
+        pending.pop_back();
+        const Container &range = m_containers[container.bits];
+        const Entry *items = m_entries.data() + range.first;
+        const std::size_t base = refs.size();
+        firstRef[container.bits] = base;
+        if (container.kind == Kind::Array) {
+            refs.resize(base + range.count);
+            for (std::uint32_t i = 0; i < range.count; ++i)
+                refs[base + i] = addObject(items[i].value());
+        } else {
+            refs.resize(base + 2 * std::size_t(range.count));
+            for (std::uint32_t i = 0; i < range.count; ++i) {
+                refs[base + i] = stringObject(items[i].key);
+                refs[base + range.count + i] = addObject(items[i].value());
+            }
+        }
+        overflow = objects.size() >= kUnassigned;
+    }
+    if (overflow)
+        return {};
+
+    const std::uint64_t count = objects.size();
+    const int refSize = bytesFor(count);
+
+    // 2. Sizes, so that the output is allocated once.
+    auto sizeOf = [&](const Value &value) -> std::uint64_t {
+        switch (value.kind) {
+        case Kind::Boolean:
+            return 1;
+        case Kind::Integer:
+        case Kind::Uid:
+            return 1 + std::uint64_t(bytesFor(value.bits));
+        case Kind::Real:
+        case Kind::Date:
+            return 9;
+        case Kind::String: {
+            const auto length = std::uint64_t(m_strings[value.bits].size());
+            return markerSize(length) + (m_ascii[value.bits] ? length : 2 * length);
+        }
+        case Kind::Data: {
+            const auto size = std::uint64_t(m_blobs[value.bits].size);
+            return markerSize(size) + size;
+        }
+        case Kind::Array: {
+            const std::uint64_t n = m_containers[value.bits].count;
+            return markerSize(n) + n * std::uint64_t(refSize);
+        }
+        case Kind::Dictionary: {
+            const std::uint64_t n = m_containers[value.bits].count;
+            return markerSize(n) + 2 * n * std::uint64_t(refSize);
+        }
+        }
+        return 0;
+    };
+    std::uint64_t lastOffset = 8;
+    std::uint64_t end = 8;
+    for (const Value &value : objects) {
+        lastOffset = end;
+        end += sizeOf(value);
+    }
+    const std::uint64_t offsetTable = end;
+    const int offsetSize = bytesFor(lastOffset);
+    const std::uint64_t total = offsetTable + count * std::uint64_t(offsetSize) + 32;
+    if (total > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2))
+        return {};
+
+    // 3. The objects, the offset table and the 32-byte trailer: 5 unused
+    //    bytes, the sort version, the sizes of offsets and references, the
+    //    object count, the top object, the offset table's position.
+    QByteArray result(static_cast<qsizetype>(total), Qt::Uninitialized);
+    char *const begin = result.data();
+    std::memcpy(begin, "bplist00", 8);
+    char *out = begin + 8;
+    char *offsets = begin + offsetTable;
+    for (const Value &value : objects) {
+        offsets = putBigEndian(offsets, std::uint64_t(out - begin), offsetSize);
+        switch (value.kind) {
+        case Kind::Boolean:
+            *out++ = static_cast<char>(value.bits ? kTrue : kFalse);
+            break;
+        case Kind::Integer:
+            out = putInt(out, value.bits);
+            break;
+        case Kind::Uid: {
+            const int size = bytesFor(value.bits);
+            *out++ = static_cast<char>(kUid | (size - 1));
+            out = putBigEndian(out, value.bits, size);
+            break;
+        }
+        case Kind::Real:
+            *out++ = static_cast<char>(kReal | 3);
+            out = putBigEndian(out, value.bits, 8);
+            break;
+        case Kind::Date:
+            *out++ = static_cast<char>(kDate);
+            out = putBigEndian(out, value.bits, 8);
+            break;
+        case Kind::String: {
+            const QString &text = m_strings[value.bits];
+            const ushort *units = text.utf16();
+            const qsizetype length = text.size();
+            if (m_ascii[value.bits]) {
+                out = putMarker(out, kAsciiString, std::uint64_t(length));
+                for (qsizetype i = 0; i < length; ++i)
+                    out[i] = static_cast<char>(units[i]);
+                out += length;
+            } else {
+                out = putMarker(out, kUtf16String, std::uint64_t(length));
+                qToBigEndian<quint16>(units, length, out);
+                out += 2 * length;
+            }
+            break;
+        }
+        case Kind::Data: {
+            const Blob &blob = m_blobs[value.bits];
+            const char *bytes = blob.offset < 0 ? m_sharedBlobs[blob.shared].constData()
+                                                : m_bytes.constData() + blob.offset;
+            out = putMarker(out, kData, std::uint64_t(blob.size));
+            if (blob.size > 0)
+                std::memcpy(out, bytes, std::size_t(blob.size));
+            out += blob.size;
+            break;
+        }
+        case Kind::Array:
+        case Kind::Dictionary: {
+            const std::uint64_t n = m_containers[value.bits].count;
+            const std::uint64_t refCount = value.kind == Kind::Array ? n : 2 * n;
+            out = putMarker(out, value.kind == Kind::Array ? kArray : kDict, n);
+            const std::uint32_t *run = refs.data() + firstRef[value.bits];
+            for (std::uint64_t i = 0; i < refCount; ++i)
+                out = putBigEndian(out, run[i], refSize);
+            break;
+        }
+        }
+    }
+    char *trailer = begin + total - 32;
+    std::memset(trailer, 0, 6);
+    trailer[6] = static_cast<char>(offsetSize);
+    trailer[7] = static_cast<char>(refSize);
+    putBigEndian(trailer + 8, count, 8);
+    putBigEndian(trailer + 16, 0, 8);
+    putBigEndian(trailer + 24, offsetTable, 8);
+    return result;
+}
+
+} // namespace tq::archive::detail

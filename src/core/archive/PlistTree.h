@@ -1,0 +1,117 @@
+#pragma once
+
+// Internal to the codec: a compact property-list tree that writes itself as
+// a binary property list ("bplist00").
+//
+// The archive writer builds one while it walks the object graph: values are
+// 16-byte records, texts are interned once, containers are runs in one
+// shared array. Nothing is allocated per node, and writing is a linear pass
+// into one buffer of the exact size.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tq::archive::detail {
+
+class PlistTree
+{
+public:
+    enum class Kind : std::uint8_t { String, Data, Integer, Real, Boolean, Uid, Date, Array, Dictionary };
+
+    // A value: a scalar held in bits, or the id of a string, data block or
+    // container of this tree.
+    struct Value {
+        Kind kind = Kind::Uid;
+        std::uint64_t bits = 0;
+
+        static Value string(std::uint32_t id) { return {Kind::String, id}; }
+        static Value data(std::uint32_t id) { return {Kind::Data, id}; }
+        // Signed values are kept as their unsigned bit pattern (a negative
+        // number is written in 8 bytes), as readers expect.
+        static Value integer(std::uint64_t value) { return {Kind::Integer, value}; }
+        static Value real(double value);
+        static Value boolean(bool value) { return {Kind::Boolean, value ? 1u : 0u}; }
+        static Value uid(std::uint64_t value) { return {Kind::Uid, value}; }
+        // Seconds since 2001-01-01 00:00 UTC.
+        static Value date(double seconds);
+        static Value array(std::uint32_t container) { return {Kind::Array, container}; }
+        static Value dictionary(std::uint32_t container) { return {Kind::Dictionary, container}; }
+    };
+
+    // One item of a container; key (a string id) is used by dictionaries
+    // only. 16 bytes: the value's parts are kept apart from Value's padding.
+    struct Entry {
+        std::uint64_t bits = 0;
+        std::uint32_t key = 0;
+        Kind kind = Kind::Uid;
+
+        Entry() = default;
+        Entry(std::uint32_t keyId, Value value) : bits(value.bits), key(keyId), kind(value.kind) { }
+        Value value() const { return {kind, bits}; }
+    };
+
+    PlistTree();
+
+    // The id of text; equal texts (dictionary keys included) share one id
+    // and are written once. hash is hashOf(text).
+    std::uint32_t string(const QString &text) { return string(text, hashOf(text)); }
+    std::uint32_t string(const QString &text, std::size_t hash);
+    // The id of text when it is already interned, else -1.
+    std::int64_t findString(const QString &text, std::size_t hash) const;
+    static std::size_t hashOf(const QString &text);
+    // A dictionary key given as UTF-8; literals are looked up by address
+    // first.
+    std::uint32_t key(const char *utf8);
+    const QString &stringAt(std::uint32_t id) const { return m_strings[id]; }
+
+    // Data blocks are not shared: each call gives a new id. The first form
+    // keeps a (shallow) copy of bytes, the second copies them.
+    std::uint32_t data(const QByteArray &bytes);
+    std::uint32_t data(const char *bytes, qsizetype size);
+
+    // A container whose items are given later with setItems. Each container
+    // must be referred to by one value only.
+    std::uint32_t newContainer();
+    void setItems(std::uint32_t container, const Entry *items, std::size_t count);
+    std::uint32_t array(const Value *items, std::size_t count);
+
+    // The binary property list with root as its top object. Equal strings
+    // are written once; every other value, and every container, as often as
+    // it occurs. Empty when the tree is too large for the format's
+    // references.
+    QByteArray toBinary(Value root) const;
+
+private:
+    struct Container {
+        std::uint64_t first = 0;
+        std::uint32_t count = 0;
+    };
+    struct Blob {
+        qsizetype offset = 0; // into m_bytes, or -1 for m_blobs[shared]
+        qsizetype size = 0;
+        std::uint32_t shared = 0;
+    };
+    struct KeySlot {
+        const char *address = nullptr;
+        std::uint32_t id = 0;
+    };
+
+    std::vector<QString> m_strings;
+    std::vector<std::uint8_t> m_ascii;   // by string id
+    std::vector<std::size_t> m_hashes;   // by string id
+    std::vector<std::uint32_t> m_slots;  // open addressing: string id + 1, 0 when free
+    std::vector<KeySlot> m_keySlots;
+    std::vector<QByteArray> m_keyTexts; // by key slot: the UTF-8 the address held
+
+    std::vector<Blob> m_blobs;
+    std::vector<QByteArray> m_sharedBlobs;
+    QByteArray m_bytes;
+
+    std::vector<Container> m_containers;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace tq::archive::detail
