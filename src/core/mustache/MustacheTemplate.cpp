@@ -414,11 +414,6 @@ MustacheTemplate::ContentType MustacheTemplate::contentType() const
     return m_program->contentType;
 }
 
-bool MustacheTemplate::mentions(QStringView key) const
-{
-    return std::find(m_program->keys.begin(), m_program->keys.end(), key) != m_program->keys.end();
-}
-
 void MustacheTemplate::registerValue(const QString &key, MustacheValue value)
 {
     MustacheMap registered = m_registered.map() ? *m_registered.map() : MustacheMap();

@@ -50,11 +50,6 @@ public:
 
     void registerValue(const QString &key, MustacheValue value);
 
-    // Whether a tag names `key`, alone or as a part of a dotted name. A key
-    // that no tag names is never looked up, so data for this template may
-    // leave it out.
-    bool mentions(QStringView key) const;
-
     void setLimits(const Limits &limits) { m_limits = limits; }
     Limits limits() const { return m_limits; }
 

@@ -1,30 +1,14 @@
 #include "mustache/MustacheValue.h"
 
-#include "mustache/MustacheArena.h"
-#include "mustache/MustacheArenaBlocks.h"
-
 namespace tq {
 
-namespace {
-
-// Inside a MustacheArenaScope from its arena, else from the heap.
-template <typename T>
-std::shared_ptr<const T> makeShared(T &&value)
-{
-    if (const auto *arena = MustacheArenaScope::current())
-        return std::allocate_shared<T>(detail::MustacheArenaAllocator<T>(*arena), std::move(value));
-    return std::make_shared<T>(std::move(value));
-}
-
-} // namespace
-
 MustacheValue::MustacheValue(List list)
-    : m_data(makeShared(std::move(list)))
+    : m_data(std::make_shared<const List>(std::move(list)))
 {
 }
 
 MustacheValue::MustacheValue(MustacheMap map)
-    : m_data(makeShared(std::move(map)))
+    : m_data(std::make_shared<const MustacheMap>(std::move(map)))
 {
 }
 
@@ -107,21 +91,7 @@ bool operator==(const MustacheValue &a, const MustacheValue &b)
     return false;
 }
 
-namespace {
-
-detail::MustacheArenaAllocator<MustacheMap::Entry> currentAllocator()
-{
-    const auto *arena = MustacheArenaScope::current();
-    return arena ? detail::MustacheArenaAllocator<MustacheMap::Entry>(*arena)
-                 : detail::MustacheArenaAllocator<MustacheMap::Entry>();
-}
-
-} // namespace
-
-MustacheMap::MustacheMap()
-    : m_entries(currentAllocator())
-{
-}
+MustacheMap::MustacheMap() = default;
 
 MustacheMap::MustacheMap(const MustacheMap &other) = default;
 MustacheMap::MustacheMap(MustacheMap &&other) noexcept = default;
@@ -130,7 +100,6 @@ MustacheMap &MustacheMap::operator=(MustacheMap &&other) noexcept = default;
 MustacheMap::~MustacheMap() = default;
 
 MustacheMap::MustacheMap(std::initializer_list<Entry> entries)
-    : m_entries(currentAllocator())
 {
     m_entries.reserve(entries.size());
     for (const Entry &entry : entries)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "mustache/MustacheArenaBlocks.h"
-
 #include <QString>
 #include <QStringView>
 
@@ -99,8 +97,7 @@ class MustacheMap
 {
 public:
     using Entry = std::pair<QString, MustacheValue>;
-    // Inside a MustacheArenaScope, from its arena.
-    using Entries = std::vector<Entry, detail::MustacheArenaAllocator<Entry>>;
+    using Entries = std::vector<Entry>;
 
     MustacheMap();
     MustacheMap(std::initializer_list<Entry> entries);

@@ -1,4 +1,3 @@
-#include "mustache/MustacheArena.h"
 #include "mustache/MustacheValue.h"
 
 #include <gtest/gtest.h>
@@ -74,45 +73,6 @@ TEST(MustacheValueTest, DeepEquality)
     const MustacheValue filter = MustacheValue::filter([](const MustacheValue &v) { return v; });
     EXPECT_EQ(filter, filter);
     EXPECT_NE(filter, MustacheValue::filter([](const MustacheValue &v) { return v; }));
-}
-
-} // namespace
-} // namespace tq
-
-namespace tq {
-namespace {
-
-MustacheValue item(const MustacheValue &value, size_t index)
-{
-    return value.value(u"list")->list()->at(index);
-}
-
-TEST(MustacheArenaTest, ValuesOutliveTheirScope)
-{
-    MustacheValue kept;
-    MustacheMap unwrapped;
-    {
-        const MustacheArenaScope outer;
-        MustacheValue::List list;
-        for (int i = 0; i < 5000; ++i) // several blocks
-            list.push_back(MustacheMap{{QStringLiteral("n"), i}, {QStringLiteral("text"), QString::number(i)}});
-        {
-            const MustacheArenaScope inner;
-            list.push_back(MustacheMap{{QStringLiteral("inner"), true}});
-        }
-        kept = MustacheMap{{QStringLiteral("list"), std::move(list)}};
-        unwrapped = *item(kept, 4999).map();
-        unwrapped.insert(QStringLiteral("more"), QString(1000, QLatin1Char('x')));
-    }
-    EXPECT_EQ(MustacheArenaScope::current(), nullptr);
-    ASSERT_EQ(kept.value(u"list")->list()->size(), 5001u);
-    EXPECT_EQ(*item(kept, 4999).value(u"text"), MustacheValue("4999"));
-    EXPECT_EQ(*item(kept, 5000).value(u"inner"), MustacheValue(true));
-    const MustacheValue copy = kept;
-    kept = MustacheValue();
-    EXPECT_EQ(*item(copy, 10).value(u"n"), MustacheValue(10));
-    EXPECT_EQ(unwrapped.size(), 3);
-    EXPECT_EQ(unwrapped.find(u"more")->toString().size(), 1000);
 }
 
 } // namespace
