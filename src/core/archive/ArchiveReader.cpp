@@ -1,5 +1,6 @@
 #include "archive/ArchiveReader.h"
 
+#include "archive/BinaryPlistWriter.h"
 #include "archive/PropertyListGuard.h"
 #include "richtext/AttributedString.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 // Seconds between 1970-01-01 and 2001-01-01, the reference date of NSDate.
 constexpr double kReferenceDateOffset = 978307200.0;
-// Containers of a keyed archive nest only a few levels deep in the property
-// list itself; objects nest through UIDs, which the reader limits separately.
-constexpr int kMaxPropertyListDepth = 64;
 
 QString keyText(const char *key)
 {
@@ -68,32 +66,6 @@ const BuiltinClass *findBuiltin(const QString &name)
     return nullptr;
 }
 
-bool isUidDictionary(plist_t node, std::uint64_t *uid)
-{
-    // XML archives may spell a UID as <dict><key>CF$UID</key><integer>n</integer></dict>.
-    if (plist_get_node_type(node) != PLIST_DICT || plist_dict_get_size(node) != 1)
-        return false;
-    plist_t value = plist_dict_get_item(node, "CF$UID");
-    if (!value || plist_get_node_type(value) != PLIST_UINT)
-        return false;
-    plist_get_uint_val(value, uid);
-    return true;
-}
-
-std::optional<std::uint64_t> uidOf(plist_t node)
-{
-    if (!node)
-        return std::nullopt;
-    std::uint64_t uid = 0;
-    if (plist_get_node_type(node) == PLIST_UID) {
-        plist_get_uid_val(node, &uid);
-        return uid;
-    }
-    if (isUidDictionary(node, &uid))
-        return uid;
-    return std::nullopt;
-}
-
 } // namespace
 
 ArchiveReader::ArchiveReader(const ArchiveClassRegistry &registry, const KeyedUnarchiver::Limits &limits)
@@ -106,8 +78,6 @@ ArchiveReader::~ArchiveReader()
     // Objects built from the archive may hold each other; the reader only
     // holds references, so dropping them is enough.
     m_models.clear();
-    if (m_plist)
-        plist_free(m_plist);
 }
 
 void ArchiveReader::fail(ArchiveError::Code code, const QString &detail)
@@ -131,17 +101,20 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
         fail(ArchiveError::Code::LimitExceeded, QStringLiteral("the data is larger than %1 bytes").arg(m_limits.maxBytes));
         return false;
     }
-    PropertyListShape shape;
     if (data.startsWith("bplist00")) {
-        // Every node libplist builds stems from at least one reference in
-        // the file, except where references share a container: allow a
-        // generous multiple of the file size, and never more than a number
-        // of nodes that fits in memory.
-        const std::uint64_t maxNodes = std::min<std::uint64_t>(std::uint64_t(data.size()) * 64 + 4096, 100'000'000);
-        shape = checkBinaryPropertyList(data, maxNodes, parseBudget(std::uint64_t(data.size())), kMaxPropertyListDepth);
-    } else {
-        shape = checkXmlPropertyList(data, parseBudget(std::uint64_t(data.size())), kMaxPropertyListDepth);
+        // The reader's limits are those of a libplist tree of the file, so
+        // that every file that was once refused as too big still is.
+        if (!m_list.open(data, binaryListLimits(std::uint64_t(data.size())))) {
+            fail(m_list.limitExceeded() ? ArchiveError::Code::LimitExceeded : ArchiveError::Code::NotAPropertyList,
+                 m_list.problem());
+            return false;
+        }
+        m_top = m_list.top();
+        return true;
     }
+    // XML: parsed by libplist once the guard has bounded its tree, then
+    // read in the binary form.
+    const PropertyListShape shape = checkXmlPropertyList(data, parseBudget(std::uint64_t(data.size())), kMaxPropertyListDepth);
     if (!shape.ok) {
         fail(shape.limitExceeded ? ArchiveError::Code::LimitExceeded : ArchiveError::Code::NotAPropertyList,
              shape.problem);
@@ -149,37 +122,43 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
     }
     plist_t root = nullptr;
     plist_from_memory(data.constData(), static_cast<std::uint32_t>(data.size()), &root);
-    if (!root) {
+    if (root) {
+        m_converted = writeBinaryPlist(root);
+        plist_free(root);
+    }
+    BinaryPlistReader::Limits limits;
+    limits.maxDepth = kMaxPropertyListDepth + 1; // the containers and their values
+    if (m_converted.isEmpty() || !m_list.open(m_converted, limits)) {
         fail(ArchiveError::Code::NotAPropertyList, QStringLiteral("not a property list"));
         return false;
     }
-    m_plist = root;
+    m_top = m_list.top();
     return true;
 }
 
 bool ArchiveReader::loadArchive()
 {
-    if (plist_get_node_type(m_plist) != PLIST_DICT) {
+    const BinaryPlistReader &list = m_list;
+    if (list.type(m_top) != BinaryPlistReader::Type::Dictionary) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("the property list is no dictionary"));
         return false;
     }
-    plist_t archiver = plist_dict_get_item(m_plist, "$archiver");
-    if (!archiver || plist_get_node_type(archiver) != PLIST_STRING
-        || plist_string_val_compare(archiver, "NSKeyedArchiver") != 0) {
+    const Node archiver = list.find(m_top, QLatin1StringView("$archiver"));
+    if (!list.stringEquals(archiver, QLatin1StringView("NSKeyedArchiver"))) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$archiver\" is not \"NSKeyedArchiver\""));
         return false;
     }
-    plist_t version = plist_dict_get_item(m_plist, "$version");
-    if (!version || plist_get_node_type(version) != PLIST_UINT || plist_uint_val_compare(version, 100000) != 0) {
+    const Node version = list.find(m_top, QLatin1StringView("$version"));
+    if (list.type(version) != BinaryPlistReader::Type::Integer || list.integer(version) != 100000) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$version\" is not 100000"));
         return false;
     }
-    plist_t objects = plist_dict_get_item(m_plist, "$objects");
-    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY) {
+    const Node objects = list.find(m_top, QLatin1StringView("$objects"));
+    if (list.type(objects) != BinaryPlistReader::Type::Array) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$objects\" is no array"));
         return false;
     }
-    const std::uint32_t count = plist_array_get_size(objects);
+    const std::uint32_t count = list.count(objects);
     if (qsizetype(count) > m_limits.maxObjects) {
         fail(ArchiveError::Code::LimitExceeded, QStringLiteral("more than %1 objects").arg(m_limits.maxObjects));
         return false;
@@ -188,29 +167,33 @@ bool ArchiveReader::loadArchive()
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$objects\" is empty"));
         return false;
     }
-    m_objects = std::make_unique<ZeroedBuffer<void *>>(count);
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(objects, &iter);
-    std::uint32_t read = 0;
-    for (; read < count; ++read) {
-        plist_t item = nullptr;
-        plist_array_next_item(objects, iter, &item);
-        if (!item)
-            break;
-        (*m_objects)[read] = item;
-    }
-    free(iter);
-    if (read != count) {
-        fail(ArchiveError::Code::Corrupt, QStringLiteral("\"$objects\" could not be read"));
-        return false;
-    }
-    plist_t null = entryNode(0);
-    if (plist_get_node_type(null) != PLIST_STRING || plist_string_val_compare(null, "$null") != 0) {
+    m_objects = std::make_unique<ZeroedBuffer<Node>>(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        (*m_objects)[i] = list.element(objects, i);
+    if (!list.stringEquals(entryNode(0), QLatin1StringView("$null"))) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$objects\" does not start with \"$null\""));
         return false;
     }
     m_slots = std::make_unique<ZeroedBuffer<Slot>>(count);
     return true;
+}
+
+std::optional<std::uint64_t> ArchiveReader::uidOf(Node node) const
+{
+    switch (m_list.type(node)) {
+    case BinaryPlistReader::Type::Uid:
+        return m_list.uid(node);
+    case BinaryPlistReader::Type::Dictionary:
+        // XML archives may spell a UID as <dict><key>CF$UID</key><integer>n</integer></dict>.
+        if (m_list.count(node) == 1 && m_list.stringEquals(m_list.key(node, 0), QLatin1StringView("CF$UID"))) {
+            const Node value = m_list.value(node, 0);
+            if (m_list.type(value) == BinaryPlistReader::Type::Integer)
+                return m_list.integer(value);
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 ArchiveResult<std::shared_ptr<void>> ArchiveReader::read(const QByteArray &data, const ClassList &rootClasses,
@@ -219,12 +202,12 @@ ArchiveResult<std::shared_ptr<void>> ArchiveReader::read(const QByteArray &data,
     if (!checkStructure(data) || !loadArchive())
         return *m_error;
 
-    plist_t top = plist_dict_get_item(m_plist, "$top");
-    if (!top || plist_get_node_type(top) != PLIST_DICT) {
+    const Node top = field(m_top, "$top");
+    if (m_list.type(top) != BinaryPlistReader::Type::Dictionary) {
         fail(ArchiveError::Code::NotAnArchive, QStringLiteral("\"$top\" is no dictionary"));
         return *m_error;
     }
-    const Ref root = resolve(plist_dict_get_item(top, "root"), "root");
+    const Ref root = resolve(field(top, "root"), "root");
     if (failed())
         return *m_error;
     if (root.kind != RefKind::Object) {
@@ -255,10 +238,10 @@ ArchiveResult<std::shared_ptr<void>> ArchiveReader::read(const QByteArray &data,
     return object;
 }
 
-ArchiveReader::Ref ArchiveReader::resolve(void *value, const char *key)
+ArchiveReader::Ref ArchiveReader::resolve(Node value, const char *key)
 {
     Ref ref;
-    if (!value || failed())
+    if (value == kNoNode || failed())
         return ref;
     if (const auto uid = uidOf(value)) {
         if (*uid >= objectCount()) {
@@ -278,14 +261,14 @@ const ClassInfo *ArchiveReader::classRecord(std::uint32_t classIndex, const char
 {
     if (auto it = m_classes.find(classIndex); it != m_classes.end())
         return &it->second;
-    plist_t record = entryNode(classIndex);
-    plist_t nameNode = plist_get_node_type(record) == PLIST_DICT ? plist_dict_get_item(record, "$classname") : nullptr;
-    if (!nameNode || plist_get_node_type(nameNode) != PLIST_STRING) {
+    const Node record = entryNode(classIndex);
+    const Node nameNode = field(record, "$classname");
+    if (m_list.type(nameNode) != BinaryPlistReader::Type::String) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("the class of the value for key '%1' is no class record").arg(keyText(key)));
         return nullptr;
     }
-    plist_t classes = plist_dict_get_item(record, "$classes");
-    if (classes && plist_get_node_type(classes) != PLIST_ARRAY) {
+    const Node classes = field(record, "$classes");
+    if (classes != kNoNode && m_list.type(classes) != BinaryPlistReader::Type::Array) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("the class record for key '%1' has no class list").arg(keyText(key)));
         return nullptr;
     }
@@ -325,18 +308,18 @@ const ClassInfo *ArchiveReader::classOf(std::uint32_t index, const char *key)
                                        Builtin::Number, nullptr};
     static const ClassInfo dataClass{QStringLiteral("NSData"), {QStringLiteral("NSData"), QStringLiteral("NSObject")},
                                      Builtin::Data, nullptr};
-    plist_t node = entryNode(index);
-    switch (plist_get_node_type(node)) {
-    case PLIST_STRING:
+    const Node node = entryNode(index);
+    switch (m_list.type(node)) {
+    case BinaryPlistReader::Type::String:
         return &stringClass;
-    case PLIST_UINT:
-    case PLIST_REAL:
-    case PLIST_BOOLEAN:
+    case BinaryPlistReader::Type::Integer:
+    case BinaryPlistReader::Type::Real:
+    case BinaryPlistReader::Type::Boolean:
         return &numberClass;
-    case PLIST_DATA:
+    case BinaryPlistReader::Type::Data:
         return &dataClass;
-    case PLIST_DICT: {
-        const auto classUid = uidOf(plist_dict_get_item(node, "$class"));
+    case BinaryPlistReader::Type::Dictionary: {
+        const auto classUid = uidOf(field(node, "$class"));
         if (!classUid) {
             fail(ArchiveError::Code::Corrupt, QStringLiteral("the object for key '%1' has no class").arg(keyText(key)));
             return nullptr;
@@ -401,13 +384,11 @@ KeyedDecoder ArchiveReader::decoderFor(std::uint32_t index, const QString &class
     return KeyedDecoder(*this, entryNode(index), className);
 }
 
-std::optional<QString> ArchiveReader::plainString(void *node)
+std::optional<QString> ArchiveReader::plainString(Node node) const
 {
-    std::uint64_t length = 0;
-    const char *text = plist_get_string_ptr(node, &length);
-    if (!text)
+    if (m_list.type(node) != BinaryPlistReader::Type::String)
         return std::nullopt;
-    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+    return m_list.string(node);
 }
 
 std::optional<QString> ArchiveReader::stringAt(std::uint32_t index, const ClassInfo &info)
@@ -419,20 +400,19 @@ std::optional<QString> ArchiveReader::stringAt(std::uint32_t index, const ClassI
         if (auto it = m_strings.find(index); it != m_strings.end())
             return it->second;
     }
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
     std::optional<QString> text;
-    if (plist_get_node_type(node) == PLIST_STRING) {
-        text = plainString(node);
+    if (m_list.type(node) == BinaryPlistReader::Type::String) {
+        text = m_list.string(node);
     } else {
         // NSMutableString (and NSString in some archives): "NS.string", or
         // UTF-8 bytes under "NS.bytes".
-        plist_t inner = plist_dict_get_item(node, "NS.string");
-        if (inner && plist_get_node_type(inner) == PLIST_STRING) {
-            text = plainString(inner);
-        } else if (inner = plist_dict_get_item(node, "NS.bytes"); inner && plist_get_node_type(inner) == PLIST_DATA) {
-            std::uint64_t length = 0;
-            const char *bytes = plist_get_data_ptr(inner, &length);
-            text = QString::fromUtf8(bytes, static_cast<qsizetype>(length));
+        Node inner = field(node, "NS.string");
+        if (m_list.type(inner) == BinaryPlistReader::Type::String) {
+            text = m_list.string(inner);
+        } else if (inner = field(node, "NS.bytes"); m_list.type(inner) == BinaryPlistReader::Type::Data) {
+            const QByteArrayView bytes = m_list.data(inner);
+            text = QString::fromUtf8(bytes.data(), bytes.size());
         }
     }
     if (!text) {
@@ -454,16 +434,14 @@ std::optional<QByteArray> ArchiveReader::dataAt(std::uint32_t index, const Class
         if (auto it = m_datas.find(index); it != m_datas.end())
             return it->second;
     }
-    plist_t node = entryNode(index);
-    if (plist_get_node_type(node) == PLIST_DICT)
-        node = plist_dict_get_item(node, "NS.data");
-    if (!node || plist_get_node_type(node) != PLIST_DATA) {
+    Node node = entryNode(index);
+    if (m_list.type(node) == BinaryPlistReader::Type::Dictionary)
+        node = field(node, "NS.data");
+    if (m_list.type(node) != BinaryPlistReader::Type::Data) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("data object %1 has no bytes").arg(index));
         return std::nullopt;
     }
-    std::uint64_t length = 0;
-    const char *bytes = plist_get_data_ptr(node, &length);
-    QByteArray data(bytes, static_cast<qsizetype>(length));
+    QByteArray data = m_list.data(node).toByteArray();
     if (entry.seen)
         m_datas.emplace(index, data);
     entry.seen = true;
@@ -474,7 +452,7 @@ std::optional<QDateTime> ArchiveReader::dateAt(std::uint32_t index, const ClassI
 {
     if (info.builtin != Builtin::Date)
         return std::nullopt;
-    const std::optional<double> seconds = numberValue(plist_dict_get_item(entryNode(index), "NS.time"), "NS.time");
+    const std::optional<double> seconds = numberValue(field(entryNode(index), "NS.time"), "NS.time");
     // Roughly the years -270000 to 270000: what QDateTime can hold.
     if (!seconds || !std::isfinite(*seconds) || std::abs(*seconds) > 8.5e15) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("date object %1 has no valid time").arg(index));
@@ -488,14 +466,12 @@ std::optional<QUuid> ArchiveReader::uuidAt(std::uint32_t index, const ClassInfo 
 {
     if (info.builtin != Builtin::Uuid)
         return std::nullopt;
-    plist_t bytes = plist_dict_get_item(entryNode(index), "NS.uuidbytes");
-    std::uint64_t length = 0;
-    const char *data = bytes && plist_get_node_type(bytes) == PLIST_DATA ? plist_get_data_ptr(bytes, &length) : nullptr;
-    if (!data || length != 16) {
+    const QByteArrayView data = m_list.data(field(entryNode(index), "NS.uuidbytes"));
+    if (data.size() != 16) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("UUID object %1 does not hold 16 bytes").arg(index));
         return std::nullopt;
     }
-    return QUuid::fromRfc4122(QByteArrayView(data, 16));
+    return QUuid::fromRfc4122(data);
 }
 
 std::optional<QUrl> ArchiveReader::urlAt(std::uint32_t index, const ClassInfo &info)
@@ -514,10 +490,10 @@ std::optional<QUrl> ArchiveReader::urlAt(std::uint32_t index, const ClassInfo &i
     entry.state = SlotState::Busy;
     static const ClassList stringClasses{cls::NSString};
     static const ClassList urlClasses{cls::NSURL};
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
     std::optional<QUrl> result;
     QString relative;
-    const Ref relativeRef = resolve(plist_dict_get_item(node, "NS.relative"), "NS.relative");
+    const Ref relativeRef = resolve(field(node, "NS.relative"), "NS.relative");
     if (relativeRef.kind == RefKind::Object) {
         if (const ClassInfo *relativeInfo = admit(relativeRef.index, stringClasses, "NS.relative"))
             relative = stringAt(relativeRef.index, *relativeInfo).value_or(QString());
@@ -525,7 +501,7 @@ std::optional<QUrl> ArchiveReader::urlAt(std::uint32_t index, const ClassInfo &i
         fail(ArchiveError::Code::Corrupt, QStringLiteral("URL object %1 has no text").arg(index));
     }
     QUrl base;
-    const Ref baseRef = resolve(plist_dict_get_item(node, "NS.base"), "NS.base");
+    const Ref baseRef = resolve(field(node, "NS.base"), "NS.base");
     if (baseRef.kind == RefKind::Object) {
         if (const ClassInfo *baseInfo = admit(baseRef.index, urlClasses, "NS.base"))
             base = urlAt(baseRef.index, *baseInfo).value_or(QUrl());
@@ -576,29 +552,23 @@ std::shared_ptr<void> ArchiveReader::modelAt(std::uint32_t index, const ClassInf
     return model ? m_models[model - 1] : nullptr;
 }
 
-bool ArchiveReader::uidArray(void *array, std::vector<std::uint32_t> &out, const char *what)
+bool ArchiveReader::uidArray(Node array, std::vector<std::uint32_t> &out, const char *what)
 {
     out.clear();
-    if (!array || plist_get_node_type(array) != PLIST_ARRAY) {
+    if (m_list.type(array) != BinaryPlistReader::Type::Array) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("'%1' is no array").arg(keyText(what)));
         return false;
     }
-    const std::uint32_t count = plist_array_get_size(array);
+    const std::uint32_t count = m_list.count(array);
     out.reserve(count);
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(array, &iter);
     for (std::uint32_t i = 0; i < count; ++i) {
-        plist_t item = nullptr;
-        plist_array_next_item(array, iter, &item);
-        const auto uid = uidOf(item);
+        const auto uid = uidOf(m_list.element(array, i));
         if (!uid || *uid >= objectCount()) {
-            free(iter);
             fail(ArchiveError::Code::Corrupt, QStringLiteral("'%1' holds a bad reference").arg(keyText(what)));
             return false;
         }
         out.push_back(static_cast<std::uint32_t>(*uid));
     }
-    free(iter);
     return true;
 }
 
@@ -606,7 +576,7 @@ bool ArchiveReader::arrayElements(std::uint32_t index, const ClassInfo &info, st
 {
     if (info.builtin != Builtin::Array)
         return false;
-    return uidArray(plist_dict_get_item(entryNode(index), "NS.objects"), out, "NS.objects");
+    return uidArray(field(entryNode(index), "NS.objects"), out, "NS.objects");
 }
 
 bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info,
@@ -617,9 +587,8 @@ bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info
         return false;
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> values;
-    plist_t node = entryNode(index);
-    if (!uidArray(plist_dict_get_item(node, "NS.keys"), keys, "NS.keys")
-        || !uidArray(plist_dict_get_item(node, "NS.objects"), values, "NS.objects"))
+    const Node node = entryNode(index);
+    if (!uidArray(field(node, "NS.keys"), keys, "NS.keys") || !uidArray(field(node, "NS.objects"), values, "NS.objects"))
         return false;
     if (keys.size() != values.size()) {
         fail(ArchiveError::Code::Corrupt, QStringLiteral("dictionary object %1 has %2 keys for %3 values").arg(index).arg(keys.size()).arg(values.size()));
@@ -631,55 +600,54 @@ bool ArchiveReader::dictionaryEntries(std::uint32_t index, const ClassInfo &info
     return true;
 }
 
-plist_t ArchiveReader::scalarNode(void *value, const char *key)
+Node ArchiveReader::scalarNode(Node value, const char *key)
 {
     const Ref ref = resolve(value, key);
     if (ref.kind == RefKind::Inline)
         return ref.node;
     if (ref.kind == RefKind::Object)
         return entryNode(ref.index);
-    return nullptr;
+    return kNoNode;
 }
 
-std::optional<double> ArchiveReader::numberValue(void *value, const char *key)
+std::optional<double> ArchiveReader::numberValue(Node value, const char *key)
 {
-    plist_t node = scalarNode(value, key);
-    if (!node)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_REAL: {
-        double real = 0;
-        plist_get_real_val(node, &real);
-        return real;
-    }
-    case PLIST_UINT: {
-        std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
-        return static_cast<double>(static_cast<std::int64_t>(bits));
-    }
-    case PLIST_BOOLEAN:
-        return plist_bool_val_is_true(node) ? 1.0 : 0.0;
+    return numberOf(scalarNode(value, key));
+}
+
+std::optional<qint64> ArchiveReader::integerValue(Node value, const char *key)
+{
+    return integerOf(scalarNode(value, key));
+}
+
+std::optional<bool> ArchiveReader::boolValue(Node value, const char *key)
+{
+    return boolOf(scalarNode(value, key));
+}
+
+std::optional<double> ArchiveReader::numberOf(Node node) const
+{
+    switch (m_list.type(node)) {
+    case BinaryPlistReader::Type::Real:
+        return m_list.real(node);
+    case BinaryPlistReader::Type::Integer:
+        return static_cast<double>(static_cast<std::int64_t>(m_list.integer(node)));
+    case BinaryPlistReader::Type::Boolean:
+        return m_list.boolean(node) ? 1.0 : 0.0;
     default:
         return std::nullopt;
     }
 }
 
-std::optional<qint64> ArchiveReader::integerValue(void *value, const char *key)
+std::optional<qint64> ArchiveReader::integerOf(Node node) const
 {
-    plist_t node = scalarNode(value, key);
-    if (!node)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_UINT: {
-        std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
-        return static_cast<qint64>(bits);
-    }
-    case PLIST_BOOLEAN:
-        return plist_bool_val_is_true(node) ? 1 : 0;
-    case PLIST_REAL: {
-        double real = 0;
-        plist_get_real_val(node, &real);
+    switch (m_list.type(node)) {
+    case BinaryPlistReader::Type::Integer:
+        return static_cast<qint64>(m_list.integer(node));
+    case BinaryPlistReader::Type::Boolean:
+        return m_list.boolean(node) ? 1 : 0;
+    case BinaryPlistReader::Type::Real: {
+        const double real = m_list.real(node);
         // Truncates like a C cast, within range only.
         if (!std::isfinite(real) || real >= 9.2e18 || real <= -9.2e18)
             return std::nullopt;
@@ -690,24 +658,15 @@ std::optional<qint64> ArchiveReader::integerValue(void *value, const char *key)
     }
 }
 
-std::optional<bool> ArchiveReader::boolValue(void *value, const char *key)
+std::optional<bool> ArchiveReader::boolOf(Node node) const
 {
-    plist_t node = scalarNode(value, key);
-    if (!node)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN:
-        return plist_bool_val_is_true(node) != 0;
-    case PLIST_UINT: {
-        std::uint64_t bits = 0;
-        plist_get_uint_val(node, &bits);
-        return bits != 0;
-    }
-    case PLIST_REAL: {
-        double real = 0;
-        plist_get_real_val(node, &real);
-        return real != 0.0;
-    }
+    switch (m_list.type(node)) {
+    case BinaryPlistReader::Type::Boolean:
+        return m_list.boolean(node);
+    case BinaryPlistReader::Type::Integer:
+        return m_list.integer(node) != 0;
+    case BinaryPlistReader::Type::Real:
+        return m_list.real(node) != 0.0;
     default:
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 
 #include "archive/ArchiveClassRegistry.h"
 #include "archive/ArchiveResult.h"
+#include "archive/BinaryPlistReader.h"
 #include "archive/ClassList.h"
 #include "archive/KeyedDecoder.h"
 #include "archive/KeyedUnarchiver.h"
@@ -30,6 +31,10 @@ struct TextAttributes;
 }
 
 namespace tq::archive::detail {
+
+// An object of the property list being read.
+using Node = BinaryPlistReader::Object;
+constexpr Node kNoNode = BinaryPlistReader::kNoObject;
 
 // The platform classes the codec knows besides the registered model classes.
 enum class Builtin : std::uint8_t {
@@ -79,11 +84,11 @@ public:
     struct Ref {
         RefKind kind = RefKind::Missing;
         std::uint32_t index = 0;
-        void *node = nullptr; // the inline value for RefKind::Inline
+        Node node = kNoNode; // the inline value for RefKind::Inline
     };
-    Ref resolve(void *value, const char *key);
+    Ref resolve(Node value, const char *key);
     // The node a number or Boolean is read from: inline, or the object it refers to.
-    void *scalarNode(void *value, const char *key);
+    Node scalarNode(Node value, const char *key);
 
     // The class of an object, checked against the accepted classes (an
     // inherited list stands for the list of the enclosing decode). nullptr
@@ -91,7 +96,10 @@ public:
     const ClassInfo *admit(std::uint32_t index, const ClassList &classes, const char *key);
     const ClassList &effective(const ClassList &classes) const;
 
-    void *objectNode(std::uint32_t index) const { return entryNode(index); }
+    Node objectNode(std::uint32_t index) const { return entryNode(index); }
+    const BinaryPlistReader &list() const { return m_list; }
+    // The value under key in a dictionary node, or kNoNode.
+    Node field(Node dictionary, const char *key) const { return m_list.find(dictionary, QLatin1StringView(key)); }
 
     // Converters of admitted objects: nothing when the object is of another
     // kind; failed() tells an inconsistent object apart.
@@ -111,9 +119,13 @@ public:
                            std::vector<std::pair<std::uint32_t, std::uint32_t>> &out);
 
     // Numbers stored inline or as NSNumber objects.
-    std::optional<double> numberValue(void *value, const char *key);
-    std::optional<qint64> integerValue(void *value, const char *key);
-    std::optional<bool> boolValue(void *value, const char *key);
+    std::optional<double> numberValue(Node value, const char *key);
+    std::optional<qint64> integerValue(Node value, const char *key);
+    std::optional<bool> boolValue(Node value, const char *key);
+    // The same, of a node already resolved.
+    std::optional<double> numberOf(Node node) const;
+    std::optional<qint64> integerOf(Node node) const;
+    std::optional<bool> boolOf(Node node) const;
 
     // Nesting guard for recursive decoding; false (and failed) beyond the limit.
     bool enter(const char *what);
@@ -129,16 +141,17 @@ private:
         std::uint32_t model; // 1 + index in m_models once a model object is built
     };
 
-    void *entryNode(std::uint32_t index) const { return (*m_objects)[index]; }
+    Node entryNode(std::uint32_t index) const { return (*m_objects)[index]; }
     Slot &slot(std::uint32_t index) { return (*m_slots)[index]; }
     std::uint32_t objectCount() const { return m_objects ? std::uint32_t(m_objects->size()) : 0; }
 
     bool checkStructure(const QByteArray &data);
     bool loadArchive();
+    std::optional<std::uint64_t> uidOf(Node node) const;
     const ClassInfo *classOf(std::uint32_t index, const char *key);
     const ClassInfo *classRecord(std::uint32_t classIndex, const char *key);
-    std::optional<QString> plainString(void *node);
-    bool uidArray(void *array, std::vector<std::uint32_t> &out, const char *what);
+    std::optional<QString> plainString(Node node) const;
+    bool uidArray(Node array, std::vector<std::uint32_t> &out, const char *what);
 
     // Attributed strings and their attribute values (RichTextArchiving.cpp).
     std::optional<AttributedString> readAttributedString(std::uint32_t index);
@@ -147,12 +160,14 @@ private:
     std::optional<QColor> readColor(std::uint32_t index);
     void readParagraphStyle(std::uint32_t index, TextAttributes &attributes);
     void readAttachment(std::uint32_t index, TextAttributes &attributes);
-    const ClassInfo *attributeObject(void *value, const char *key, std::uint32_t &index);
+    const ClassInfo *attributeObject(Node value, const char *key, std::uint32_t &index);
 
     const ArchiveClassRegistry &m_registry;
     KeyedUnarchiver::Limits m_limits;
-    void *m_plist = nullptr;
-    std::unique_ptr<ZeroedBuffer<void *>> m_objects;
+    QByteArray m_converted; // an XML list, converted to the binary form
+    BinaryPlistReader m_list;
+    Node m_top = kNoNode;
+    std::unique_ptr<ZeroedBuffer<Node>> m_objects;
     std::unique_ptr<ZeroedBuffer<Slot>> m_slots;
     std::vector<std::shared_ptr<void>> m_models;
     std::unordered_map<std::uint32_t, ClassInfo> m_classes;

@@ -3,8 +3,6 @@
 #include "archive/ArchiveReader.h"
 #include "richtext/AttributedString.h"
 
-#include <plist/plist.h>
-
 namespace tq::archive {
 
 using detail::ArchiveReader;
@@ -15,7 +13,7 @@ namespace {
 // Resolves key to an admitted object and converts it; nothing when the key
 // is missing, "$null", inline or of another kind, or after a failure.
 template<class Convert>
-auto decodeWith(ArchiveReader &reader, void *value, const char *key, const ClassList &classes, Convert convert)
+auto decodeWith(ArchiveReader &reader, detail::Node value, const char *key, const ClassList &classes, Convert convert)
     -> decltype(convert(std::uint32_t(), std::declval<const ClassInfo &>()))
 {
     if (reader.failed())
@@ -31,16 +29,16 @@ auto decodeWith(ArchiveReader &reader, void *value, const char *key, const Class
 
 } // namespace
 
-void *KeyedDecoder::value(const char *key) const
+std::uint32_t KeyedDecoder::value(const char *key) const
 {
-    if (!m_dict || !key)
-        return nullptr;
-    return plist_dict_get_item(m_dict, key);
+    if (!key)
+        return detail::kNoNode;
+    return m_reader.field(m_dict, key);
 }
 
 bool KeyedDecoder::containsValue(const char *key) const
 {
-    return value(key) != nullptr;
+    return value(key) != detail::kNoNode;
 }
 
 QString KeyedDecoder::decodeString(const char *key, const QString &fallback, const ClassList &classes)

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -140,15 +141,15 @@ public:
 
 private:
     friend class detail::ArchiveReader;
-    KeyedDecoder(detail::ArchiveReader &reader, void *dict, QString className)
+    KeyedDecoder(detail::ArchiveReader &reader, std::uint32_t dict, QString className)
         : m_reader(reader), m_dict(dict), m_className(std::move(className))
     {
     }
 
-    void *value(const char *key) const;
+    std::uint32_t value(const char *key) const;
 
     detail::ArchiveReader &m_reader;
-    void *m_dict; // the plist dictionary of the object being read
+    std::uint32_t m_dict; // the dictionary of the object being read, a node of the reader's list
     QString m_className;
 };
 

@@ -8,6 +8,8 @@
 // walk the container structure and the sizes of strings and data; all
 // values are still parsed by libplist.
 
+#include "archive/BinaryPlistReader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,9 +31,21 @@ struct PropertyListShape {
 // 1 GiB.
 std::uint64_t parseBudget(std::uint64_t size);
 
-// For data that starts with "bplist00". maxNodes is at most 2^32 - 2. Every
-// reference counts the whole referenced object again, strings and data
-// included, since libplist copies it once per reference.
+// Containers of a keyed archive nest only a few levels deep in the property
+// list itself; objects nest through UIDs, which the reader limits separately.
+constexpr int kMaxPropertyListDepth = 64;
+
+// The limits a binary property list of `size` bytes is read with: a
+// generous multiple of the file size in nodes (every node libplist builds
+// stems from at least one reference in the file, except where references
+// share a container), never more than fits in memory, parseBudget(size) and
+// kMaxPropertyListDepth.
+BinaryPlistReader::Limits binaryListLimits(std::uint64_t size);
+
+// For data that starts with "bplist00": the checks BinaryPlistReader::open()
+// makes. maxNodes is at most 2^32 - 2. Every reference counts the whole
+// referenced object again, strings and data included, since libplist copies
+// it once per reference.
 PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t maxNodes, std::uint64_t maxBytes,
                                           int maxDepth);
 // For anything else (parsed as XML): nesting of <array> and <dict>, and the

@@ -219,9 +219,9 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
     static const ClassList textClasses{cls::NSString};
     static const ClassList attributeListClasses{cls::NSArray, cls::NSDictionary};
     static const ClassList infoClasses{cls::NSData};
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
 
-    const Ref textRef = resolve(plist_dict_get_item(node, "NSString"), "NSString");
+    const Ref textRef = resolve(field(node, "NSString"), "NSString");
     std::optional<QString> text;
     if (textRef.kind == RefKind::Object) {
         if (const ClassInfo *textInfo = admit(textRef.index, textClasses, "NSString"))
@@ -232,8 +232,8 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
         return std::nullopt;
     }
 
-    const Ref attributesRef = resolve(plist_dict_get_item(node, "NSAttributes"), "NSAttributes");
-    const Ref infoRef = resolve(plist_dict_get_item(node, "NSAttributeInfo"), "NSAttributeInfo");
+    const Ref attributesRef = resolve(field(node, "NSAttributes"), "NSAttributes");
+    const Ref infoRef = resolve(field(node, "NSAttributeInfo"), "NSAttributeInfo");
     if (failed())
         return std::nullopt;
     if (attributesRef.kind != RefKind::Object || text->isEmpty())
@@ -290,7 +290,7 @@ std::optional<AttributedString> ArchiveReader::readAttributedString(std::uint32_
     return result;
 }
 
-const ClassInfo *ArchiveReader::attributeObject(void *value, const char *key, std::uint32_t &index)
+const ClassInfo *ArchiveReader::attributeObject(Node value, const char *key, std::uint32_t &index)
 {
     const Ref ref = resolve(value, key);
     if (ref.kind != RefKind::Object)
@@ -322,7 +322,7 @@ bool ArchiveReader::readAttributes(std::uint32_t index, TextAttributes &attribut
         if (!valueInfo)
             return false;
         const Builtin kind = valueInfo->builtin;
-        plist_t valueNode = plist_new_uid(valueIndex);
+        const Node valueNode = entryNode(valueIndex);
         bool used = true;
         if (name == u"NSFont" && kind == Builtin::Font) {
             readFont(valueIndex, attributes);
@@ -337,13 +337,13 @@ bool ArchiveReader::readAttributes(std::uint32_t index, TextAttributes &attribut
         } else if (name == u"NSParagraphStyle" && kind == Builtin::ParagraphStyle) {
             readParagraphStyle(valueIndex, attributes);
         } else if (name == u"NSUnderline" && kind == Builtin::Number) {
-            attributes.underline = integerValue(valueNode, "NSUnderline").value_or(0) != 0;
+            attributes.underline = integerOf(valueNode).value_or(0) != 0;
         } else if (name == u"NSStrikethrough" && kind == Builtin::Number) {
-            attributes.strikethrough = integerValue(valueNode, "NSStrikethrough").value_or(0) != 0;
+            attributes.strikethrough = integerOf(valueNode).value_or(0) != 0;
         } else if (name == u"NSBaselineOffset" && kind == Builtin::Number) {
-            attributes.baselineOffset = numberValue(valueNode, "NSBaselineOffset");
+            attributes.baselineOffset = numberOf(valueNode);
         } else if (name == u"NSSuperScript" && kind == Builtin::Number) {
-            const qint64 value = integerValue(valueNode, "NSSuperScript").value_or(0);
+            const qint64 value = integerOf(valueNode).value_or(0);
             attributes.superscript = int(std::clamp<qint64>(value, -1000, 1000));
         } else if (name == u"NSLink" && kind == Builtin::Url) {
             if (auto url = urlAt(valueIndex, *valueInfo))
@@ -355,7 +355,6 @@ bool ArchiveReader::readAttributes(std::uint32_t index, TextAttributes &attribut
         } else {
             used = false;
         }
-        plist_free(valueNode);
         if (failed())
             return false;
         if (!used)
@@ -367,14 +366,14 @@ bool ArchiveReader::readAttributes(std::uint32_t index, TextAttributes &attribut
 void ArchiveReader::readFont(std::uint32_t index, TextAttributes &attributes)
 {
     static const ClassList nameClasses{cls::NSString};
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
     QString name;
-    const Ref nameRef = resolve(plist_dict_get_item(node, "NSName"), "NSName");
+    const Ref nameRef = resolve(field(node, "NSName"), "NSName");
     if (nameRef.kind == RefKind::Object) {
         if (const ClassInfo *info = admit(nameRef.index, nameClasses, "NSName"))
             name = stringAt(nameRef.index, *info).value_or(QString());
     }
-    const std::optional<double> size = numberValue(plist_dict_get_item(node, "NSSize"), "NSSize");
+    const std::optional<double> size = numberValue(field(node, "NSSize"), "NSSize");
     if (failed())
         return;
     if (name.isEmpty()) {
@@ -413,16 +412,14 @@ std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
     entry.state = SlotState::Busy;
     static const ClassList dataClasses{cls::NSData};
     static const ClassList stringClasses{cls::NSString};
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
     auto componentsOf = [&](const char *key) -> std::optional<QList<double>> {
-        plist_t value = plist_dict_get_item(node, key);
-        if (!value)
+        const Node value = field(node, key);
+        if (value == kNoNode)
             return std::nullopt;
         std::optional<QByteArray> bytes;
-        if (plist_get_node_type(value) == PLIST_DATA) {
-            std::uint64_t length = 0;
-            const char *data = plist_get_data_ptr(value, &length);
-            bytes = QByteArray(data, qsizetype(length));
+        if (list().type(value) == BinaryPlistReader::Type::Data) {
+            bytes = list().data(value).toByteArray();
         } else if (const Ref ref = resolve(value, key); ref.kind == RefKind::Object) {
             if (const ClassInfo *info = admit(ref.index, dataClasses, key))
                 bytes = dataAt(ref.index, *info);
@@ -433,15 +430,15 @@ std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
     };
 
     std::optional<QColor> color;
-    const qint64 space = integerValue(plist_dict_get_item(node, "NSColorSpace"), "NSColorSpace").value_or(0);
+    const qint64 space = integerValue(field(node, "NSColorSpace"), "NSColorSpace").value_or(0);
     if (space == 6) {
         // A catalogue colour: its archived fallback, else a known name.
         std::uint32_t fallback = 0;
-        const ClassInfo *fallbackInfo = attributeObject(plist_dict_get_item(node, "NSColor"), "NSColor", fallback);
+        const ClassInfo *fallbackInfo = attributeObject(field(node, "NSColor"), "NSColor", fallback);
         if (fallbackInfo && fallbackInfo->builtin == Builtin::Color)
             color = readColor(fallback);
         if (!color && !failed()) {
-            const Ref nameRef = resolve(plist_dict_get_item(node, "NSColorName"), "NSColorName");
+            const Ref nameRef = resolve(field(node, "NSColorName"), "NSColorName");
             if (nameRef.kind == RefKind::Object) {
                 if (const ClassInfo *info = admit(nameRef.index, stringClasses, "NSColorName"))
                     color = namedCatalogColor(stringAt(nameRef.index, *info).value_or(QString()));
@@ -474,14 +471,14 @@ std::optional<QColor> ArchiveReader::readColor(std::uint32_t index)
 
 void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attributes)
 {
-    plist_t node = entryNode(index);
+    const Node node = entryNode(index);
     auto number = [&](const char *key) -> std::optional<double> {
-        const std::optional<double> value = numberValue(plist_dict_get_item(node, key), key);
+        const std::optional<double> value = numberValue(field(node, key), key);
         if (value && !std::isfinite(*value))
             return std::nullopt;
         return value;
     };
-    if (plist_t alignment = plist_dict_get_item(node, "NSAlignment"))
+    if (const Node alignment = field(node, "NSAlignment"); alignment != kNoNode)
         attributes.alignment = alignmentFromArchive(integerValue(alignment, "NSAlignment").value_or(-1));
     if (auto value = number("NSHeadIndent"))
         attributes.headIndent = value;
@@ -497,7 +494,7 @@ void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attr
         attributes.lineHeightMultiple = value;
     // Stored one above the direction's value: 1 left to right, 2 right to
     // left; a natural direction is not stored.
-    if (plist_t direction = plist_dict_get_item(node, "NSWritingDirection")) {
+    if (const Node direction = field(node, "NSWritingDirection"); direction != kNoNode) {
         switch (integerValue(direction, "NSWritingDirection").value_or(0)) {
         case 1: attributes.baseWritingDirection = WritingDirection::LeftToRight; break;
         case 2: attributes.baseWritingDirection = WritingDirection::RightToLeft; break;
@@ -506,7 +503,7 @@ void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attr
     }
 
     std::uint32_t tabsIndex = 0;
-    const ClassInfo *tabsInfo = attributeObject(plist_dict_get_item(node, "NSTabStops"), "NSTabStops", tabsIndex);
+    const ClassInfo *tabsInfo = attributeObject(field(node, "NSTabStops"), "NSTabStops", tabsIndex);
     if (!tabsInfo || tabsInfo->builtin != Builtin::Array)
         return;
     std::vector<std::uint32_t> tabs;
@@ -523,17 +520,17 @@ void ArchiveReader::readParagraphStyle(std::uint32_t index, TextAttributes &attr
             dropped(QStringLiteral("a tab stop of class %1").arg(tabInfo->name));
             continue;
         }
-        plist_t tabNode = entryNode(tab);
+        const Node tabNode = entryNode(tab);
         TabStop stop;
-        stop.location = numberValue(plist_dict_get_item(tabNode, "NSLocation"), "NSLocation").value_or(0);
+        stop.location = numberValue(field(tabNode, "NSLocation"), "NSLocation").value_or(0);
         if (!std::isfinite(stop.location))
             stop.location = 0;
-        if (plist_t alignment = plist_dict_get_item(tabNode, "NSTextAlignment")) {
+        if (const Node alignment = field(tabNode, "NSTextAlignment"); alignment != kNoNode) {
             stop.alignment = alignmentFromArchive(integerValue(alignment, "NSTextAlignment").value_or(0))
                                  .value_or(TextAlignment::Left);
         } else {
             // Older archives: the tab type (left, right, centre, decimal).
-            switch (integerValue(plist_dict_get_item(tabNode, "NSType"), "NSType").value_or(0)) {
+            switch (integerValue(field(tabNode, "NSType"), "NSType").value_or(0)) {
             case 1: stop.alignment = TextAlignment::Right; break;
             case 2: stop.alignment = TextAlignment::Center; break;
             case 3: stop.alignment = TextAlignment::Right; break;
@@ -550,9 +547,9 @@ void ArchiveReader::readAttachment(std::uint32_t index, TextAttributes &attribut
 {
     static const ClassList dataClasses{cls::NSData};
     static const ClassList stringClasses{cls::NSString};
-    plist_t node = entryNode(index);
-    const Ref contentsRef = resolve(plist_dict_get_item(node, "NS.contents"), "NS.contents");
-    const Ref typeRef = resolve(plist_dict_get_item(node, "NS.fileType"), "NS.fileType");
+    const Node node = entryNode(index);
+    const Ref contentsRef = resolve(field(node, "NS.contents"), "NS.contents");
+    const Ref typeRef = resolve(field(node, "NS.fileType"), "NS.fileType");
     if (contentsRef.kind != RefKind::Object) {
         if (!failed())
             dropped(QStringLiteral("an attachment without contents (file wrapper or image)"));

@@ -1,0 +1,124 @@
+#pragma once
+
+// Internal to the codec: reads a binary property list ("bplist00") in place.
+
+#include "archive/ZeroedBuffer.h"
+
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace tq::archive::detail {
+
+// Gives typed access to the objects of a binary property list without
+// building a tree or copying the bytes: an object is its index in the file's
+// object table, and every value is read from the bytes when asked for.
+//
+// open() checks the whole list once before anything is read: the header,
+// the trailer and the offset table, then every object reachable from the
+// top, walked without recursion. A list is refused when any of those objects
+// is malformed (a bad marker or size, bytes or references outside the list,
+// a dictionary key that is no string, an object that contains itself), and
+// also when the tree it stands for would exceed the limits: a reference
+// counts the referenced object, with everything below it, once more each
+// time it is used. After a successful open() the accessors never read
+// outside the list; asked about an object that open() did not reach, they
+// give Type::Invalid and empty values.
+//
+// The values are those libplist gives for the same bytes: an ASCII string
+// ends at its first NUL (its bytes are read as UTF-8), UTF-16 text drops
+// unpaired surrogates, the widest integers keep their low 64 bits and sets
+// read as arrays. Strings lose a leading byte-order mark, as text read from
+// libplist's UTF-8 always did.
+class BinaryPlistReader
+{
+public:
+    enum class Type : std::uint8_t { Invalid, Boolean, Integer, Real, Date, Data, String, Uid, Array, Dictionary };
+    using Object = std::uint32_t;
+    static constexpr Object kNoObject = 0xFFFFFFFFu;
+
+    struct Limits {
+        std::uint64_t maxNodes = 0xFFFFFFFEu; // objects of the expanded tree, at most 2^32 - 2
+        std::uint64_t maxBytes = UINT64_MAX;  // heap a tree of libplist nodes for it would take
+        int maxDepth = 200;                   // objects nested inside objects, at most 200
+    };
+
+    // The size of the expanded tree: known once the walk has ended (all
+    // zero when open() refused the list before), also when the list is then
+    // refused for its limits or a malformed object.
+    struct Shape {
+        std::uint64_t nodes = 0;
+        std::uint64_t bytes = 0; // an upper estimate of libplist's heap for the tree
+        int depth = 0;
+    };
+
+    BinaryPlistReader();
+    ~BinaryPlistReader();
+    BinaryPlistReader(const BinaryPlistReader &) = delete;
+    BinaryPlistReader &operator=(const BinaryPlistReader &) = delete;
+
+    // Checks data, which must stay alive and unchanged while the reader is
+    // used. False with problem() set when the list is refused;
+    // limitExceeded() then tells a list that is sound but too big or too
+    // deep.
+    bool open(QByteArrayView data, const Limits &limits);
+    bool open(QByteArrayView data); // without limits
+    QString problem() const { return m_problem; }
+    bool limitExceeded() const { return m_limitExceeded; }
+    Shape shape() const { return m_shape; }
+
+    Object top() const { return m_top; }
+    Type type(Object object) const;
+
+    bool boolean(Object object) const;
+    // Integers as their low 64 bits (negative numbers in two's complement).
+    std::uint64_t integer(Object object) const;
+    // Reals, and dates as seconds since 2001-01-01.
+    double real(Object object) const;
+    std::uint64_t uid(Object object) const;
+    QByteArrayView data(Object object) const;
+    QString string(Object object) const;
+    // Whether a string equals text (ASCII) up to the string's first NUL.
+    bool stringEquals(Object object, QLatin1StringView text) const;
+
+    // Elements of an array, entries of a dictionary; 0 for other objects.
+    std::uint32_t count(Object container) const;
+    Object element(Object array, std::uint32_t i) const;
+    Object key(Object dictionary, std::uint32_t i) const;
+    Object value(Object dictionary, std::uint32_t i) const;
+    // The value of the first entry whose key equals key (ASCII), or kNoObject.
+    Object find(Object dictionary, QLatin1StringView key) const;
+
+private:
+    struct Header {
+        unsigned char marker = 0;
+        const unsigned char *payload = nullptr;
+        std::uint64_t count = 0;
+    };
+    struct Children;
+
+    bool reached(Object object) const { return object < m_count && m_reached && (*m_reached)[object] != 0; }
+    const unsigned char *locate(Object object) const;
+    Header header(Object object) const;
+    Object reference(const unsigned char *refs, std::uint64_t i) const;
+    bool inspect(std::uint64_t index, Children &out, bool &valid) const;
+    QString text(Object object, bool keepByteOrderMark) const;
+    bool fail(const QString &problem, bool limit = false);
+
+    const unsigned char *m_bytes = nullptr;
+    std::size_t m_size = 0;
+    unsigned m_offsetSize = 0;
+    unsigned m_refSize = 0;
+    std::uint64_t m_count = 0;
+    Object m_top = kNoObject;
+    std::uint64_t m_tableOffset = 0;
+    std::unique_ptr<ZeroedBuffer<unsigned char>> m_reached;
+    QString m_problem;
+    bool m_limitExceeded = false;
+    Shape m_shape;
+};
+
+} // namespace tq::archive::detail
