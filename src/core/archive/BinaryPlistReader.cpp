@@ -46,6 +46,10 @@ std::uint64_t readBigEndian(const unsigned char *bytes, std::size_t size)
         return bytes[0];
     case 2:
         return std::uint64_t(bytes[0]) << 8 | bytes[1];
+    case 3:
+        return std::uint64_t(bytes[0]) << 16 | std::uint64_t(bytes[1]) << 8 | bytes[2];
+    case 4:
+        return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
     default:
         break;
     }
@@ -117,14 +121,15 @@ bool BinaryPlistReader::fail(const QString &problem, bool limit)
 {
     m_problem = problem;
     m_limitExceeded = limit;
-    m_reached.reset();
+    m_offsets.reset();
+    m_count = 0;
     return false;
 }
 
-const unsigned char *BinaryPlistReader::locate(Object object) const
-{
-    return m_bytes + readNumber(m_bytes + m_tableOffset + std::uint64_t(object) * m_offsetSize, m_offsetSize);
-}
+const BinaryPlistReader::Type BinaryPlistReader::kTypes[16] = {
+    Type::Boolean, Type::Integer, Type::Real, Type::Date, Type::Data, Type::String, Type::String, Type::Invalid,
+    Type::Uid, Type::Invalid, Type::Array, Type::Invalid, Type::Array, Type::Dictionary, Type::Invalid, Type::Invalid,
+};
 
 BinaryPlistReader::Object BinaryPlistReader::reference(const unsigned char *refs, std::uint64_t i) const
 {
@@ -245,7 +250,7 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
 {
     m_bytes = reinterpret_cast<const unsigned char *>(data.data());
     m_size = static_cast<std::size_t>(data.size());
-    m_reached.reset();
+    m_offsets.reset();
     m_problem.clear();
     m_limitExceeded = false;
     m_shape = {};
@@ -269,9 +274,8 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
         return fail(QStringLiteral("binary property list with bad object count"));
     if (m_tableOffset < kHeaderSize || m_tableOffset > end || (end - m_tableOffset) / m_offsetSize < count)
         return fail(QStringLiteral("binary property list with bad offset table"));
-    if (count >= kNoObject)
-        return fail(QStringLiteral("binary property list with too many objects"), true);
-    m_count = count;
+    if (count >= kNoObject || m_size > 0xFFFFFFFFu)
+        return fail(QStringLiteral("binary property list of 4 GiB or more"), true);
 
     // Post-order walk without recursion: nodes(i) = 1 + nodes of all
     // children, bytes(i) = own bytes + bytes of all children (both
@@ -280,7 +284,8 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     constexpr unsigned char kOnPath = 0xFF;
     const std::uint32_t nodeCap = std::uint32_t(std::min<std::uint64_t>(limits.maxNodes + 1, 0xFFFFFFFFu));
     const int depthCap = std::min(limits.maxDepth, 200);
-    auto depths = std::make_unique<ZeroedBuffer<unsigned char>>(std::size_t(count));
+    ZeroedBuffer<unsigned char> depths{std::size_t(count)};
+    auto offsets = std::make_unique<ZeroedBuffer<std::uint32_t>>(std::size_t(count));
     ZeroedBuffer<std::uint32_t> nodes{std::size_t(count)};
     ZeroedBuffer<std::uint64_t> bytes{std::size_t(count)};
     bool allValid = true;
@@ -302,7 +307,8 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
             return false;
         allValid = allValid && valid;
         frame.bytes = frame.children.ownBytes;
-        (*depths)[index] = kOnPath;
+        depths[index] = kOnPath;
+        (*offsets)[index] = std::uint32_t(readNumber(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize));
         path.push_back(frame);
         return true;
     };
@@ -322,7 +328,7 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
                 const unsigned kind = offset < m_tableOffset ? unsigned(m_bytes[offset] >> 4) : unsigned(kUnused7);
                 allValid = kind == kAscii || kind == kUtf16;
             }
-            const unsigned char childDepth = (*depths)[child];
+            const unsigned char childDepth = depths[child];
             if (childDepth == kOnPath)
                 return fail(QStringLiteral("binary property list that contains itself"));
             if (childDepth != 0) {
@@ -333,14 +339,30 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
             }
             if (static_cast<int>(path.size()) >= depthCap)
                 return fail(QStringLiteral("property list nested too deeply"), true);
-            if (!openObject(child))
+            Children children;
+            bool valid = false;
+            if (!inspect(child, children, valid))
                 return fail(QStringLiteral("binary property list with a bad container"));
+            allValid = allValid && valid;
+            (*offsets)[child] = std::uint32_t(readNumber(m_bytes + m_tableOffset + child * m_offsetSize, m_offsetSize));
+            if (children.count == 0) {
+                // A value or an empty container: done at once.
+                nodes[child] = 1;
+                bytes[child] = children.ownBytes;
+                depths[child] = 1;
+                frame.nodes = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(frame.nodes) + 1, nodeCap));
+                frame.bytes = saturatingAdd(frame.bytes, children.ownBytes);
+                frame.depth = std::max(frame.depth, 1);
+                continue;
+            }
+            depths[child] = kOnPath;
+            path.push_back(Frame{child, children, 0, 1, children.ownBytes, 0});
             continue;
         }
         const Frame done = frame;
         nodes[done.index] = done.nodes;
         bytes[done.index] = done.bytes;
-        (*depths)[done.index] = static_cast<unsigned char>(done.depth + 1);
+        depths[done.index] = static_cast<unsigned char>(done.depth + 1);
         path.pop_back();
         if (!path.empty()) {
             Frame &parent = path.back();
@@ -352,7 +374,7 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
 
     m_shape.nodes = nodes[top];
     m_shape.bytes = saturatingAdd(bytes[top], kParseBytes);
-    m_shape.depth = (*depths)[top];
+    m_shape.depth = depths[top];
     if (m_shape.nodes > limits.maxNodes)
         return fail(QStringLiteral("property list with too many nodes"), true);
     if (m_shape.bytes > limits.maxBytes)
@@ -360,28 +382,9 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     if (!allValid)
         return fail(QStringLiteral("binary property list with a malformed object"));
     m_top = Object(top);
-    m_reached = std::move(depths);
+    m_count = count;
+    m_offsets = std::move(offsets);
     return true;
-}
-
-BinaryPlistReader::Type BinaryPlistReader::type(Object object) const
-{
-    if (!reached(object))
-        return Type::Invalid;
-    switch (locate(object)[0] >> 4) {
-    case kSimple: return Type::Boolean;
-    case kInt: return Type::Integer;
-    case kReal: return Type::Real;
-    case kDate: return Type::Date;
-    case kData: return Type::Data;
-    case kAscii:
-    case kUtf16: return Type::String;
-    case kUid: return Type::Uid;
-    case kArray:
-    case kSet: return Type::Array;
-    case kDict: return Type::Dictionary;
-    default: return Type::Invalid;
-    }
 }
 
 bool BinaryPlistReader::boolean(Object object) const
@@ -513,13 +516,27 @@ BinaryPlistReader::Object BinaryPlistReader::value(Object dictionary, std::uint3
     return i < h.count ? reference(h.payload, h.count + i) : kNoObject;
 }
 
+bool BinaryPlistReader::keyEquals(Object key, QLatin1StringView text) const
+{
+    // Most keys are short ASCII strings: compared in place.
+    const unsigned char *p = locate(key);
+    if ((p[0] >> 4) == kAscii && (p[0] & 0x0F) != 0x0F) {
+        const std::size_t count = p[0] & 0x0F;
+        const auto size = std::size_t(text.size());
+        if (count < size || (count > size && p[1 + size] != 0))
+            return false;
+        return std::memcmp(p + 1, text.data(), size) == 0;
+    }
+    return stringEquals(key, text);
+}
+
 BinaryPlistReader::Object BinaryPlistReader::find(Object dictionary, QLatin1StringView key) const
 {
     if (type(dictionary) != Type::Dictionary)
         return kNoObject;
     const Header h = header(dictionary);
     for (std::uint64_t i = 0; i < h.count; ++i) {
-        if (stringEquals(reference(h.payload, i), key))
+        if (keyEquals(reference(h.payload, i), key))
             return reference(h.payload, h.count + i);
     }
     return kNoObject;

@@ -71,7 +71,10 @@ public:
     Shape shape() const { return m_shape; }
 
     Object top() const { return m_top; }
-    Type type(Object object) const;
+    Type type(Object object) const
+    {
+        return object < m_count && (*m_offsets)[object] != 0 ? kTypes[m_bytes[(*m_offsets)[object]] >> 4] : Type::Invalid;
+    }
 
     bool boolean(Object object) const;
     // Integers as their low 64 bits (negative numbers in two's complement).
@@ -100,10 +103,12 @@ private:
     };
     struct Children;
 
-    bool reached(Object object) const { return object < m_count && m_reached && (*m_reached)[object] != 0; }
-    const unsigned char *locate(Object object) const;
+    static const Type kTypes[16];
+
+    const unsigned char *locate(Object object) const { return m_bytes + (*m_offsets)[object]; }
     Header header(Object object) const;
     Object reference(const unsigned char *refs, std::uint64_t i) const;
+    bool keyEquals(Object key, QLatin1StringView text) const;
     bool inspect(std::uint64_t index, Children &out, bool &valid) const;
     QString text(Object object, bool keepByteOrderMark) const;
     bool fail(const QString &problem, bool limit = false);
@@ -115,7 +120,8 @@ private:
     std::uint64_t m_count = 0;
     Object m_top = kNoObject;
     std::uint64_t m_tableOffset = 0;
-    std::unique_ptr<ZeroedBuffer<unsigned char>> m_reached;
+    // Where each object starts; 0 for those open() did not reach.
+    std::unique_ptr<ZeroedBuffer<std::uint32_t>> m_offsets;
     QString m_problem;
     bool m_limitExceeded = false;
     Shape m_shape;
