@@ -219,63 +219,25 @@ QByteArray PlistTree::toBinary(Value root) const
     // 1. Number the objects: strings once each, every other value where it
     //    occurs. Containers are numbered when met and their items when they
     //    are taken off the pending stack, which gives the same order as
-    //    walking a libplist tree with writeBinaryPlist.
-    std::vector<Value> objects;
-    objects.reserve(m_entries.size() + m_containers.size() + 1);
+    //    walking a libplist tree with writeBinaryPlist. The items of one
+    //    container take consecutive numbers (an item that is a string met
+    //    before takes none), so the first number of each container and the
+    //    order of the containers are all that is kept: writing replays the
+    //    numbering from them.
     std::vector<std::uint32_t> stringObjects(m_strings.size(), kUnassigned);
-    std::vector<std::uint64_t> firstRef(m_containers.size(), 0);
-    std::vector<std::uint32_t> refs;
-    refs.reserve(m_entries.size() + m_entries.size() / 2);
-    std::vector<std::uint32_t> pending;
-    bool overflow = false;
+    std::vector<std::uint32_t> firstItem(m_containers.size(), kUnassigned);
+    std::vector<Value> pending;
+    std::vector<Value> expanded;
+    std::uint64_t count = 0;
+    std::uint64_t fixedBytes = 0; // everything but the references of containers
+    std::uint64_t refCount = 0;
+    Value last = root;
 
-    auto stringObject = [&](std::uint64_t id) {
-        std::uint32_t &index = stringObjects[id];
-        if (index == kUnassigned) {
-            index = static_cast<std::uint32_t>(objects.size());
-            objects.push_back(Value::string(static_cast<std::uint32_t>(id)));
-        }
-        return index;
+    auto itemCount = [&](const Value &container) -> std::uint64_t {
+        const std::uint64_t n = m_containers[container.bits].count;
+        return container.kind == Kind::Dictionary ? 2 * n : n;
     };
-    auto addObject = [&](const Value &value) {
-        if (value.kind == Kind::String)
-            return stringObject(value.bits);
-        const auto index = static_cast<std::uint32_t>(objects.size());
-        objects.push_back(value);
-        if (value.kind == Kind::Array || value.kind == Kind::Dictionary)
-            pending.push_back(index);
-        return index;
-    };
-
-    addObject(root);
-    while (!pending.empty() && !overflow) {
-        const Value container = objects[pending.back()];
-        pending.pop_back();
-        const Container &range = m_containers[container.bits];
-        const Entry *items = m_entries.data() + range.first;
-        const std::size_t base = refs.size();
-        firstRef[container.bits] = base;
-        if (container.kind == Kind::Array) {
-            refs.resize(base + range.count);
-            for (std::uint32_t i = 0; i < range.count; ++i)
-                refs[base + i] = addObject(items[i].value());
-        } else {
-            refs.resize(base + 2 * std::size_t(range.count));
-            for (std::uint32_t i = 0; i < range.count; ++i) {
-                refs[base + i] = stringObject(items[i].key);
-                refs[base + range.count + i] = addObject(items[i].value());
-            }
-        }
-        overflow = objects.size() >= kUnassigned;
-    }
-    if (overflow)
-        return {};
-
-    const std::uint64_t count = objects.size();
-    const int refSize = bytesFor(count);
-
-    // 2. Sizes, so that the output is allocated once.
-    auto sizeOf = [&](const Value &value) -> std::uint64_t {
+    auto fixedSize = [&](const Value &value) -> std::uint64_t {
         switch (value.kind) {
         case Kind::Boolean:
             return 1;
@@ -293,38 +255,70 @@ QByteArray PlistTree::toBinary(Value root) const
             const auto size = std::uint64_t(m_blobs[value.bits].size);
             return markerSize(size) + size;
         }
-        case Kind::Array: {
-            const std::uint64_t n = m_containers[value.bits].count;
-            return markerSize(n) + n * std::uint64_t(refSize);
-        }
-        case Kind::Dictionary: {
-            const std::uint64_t n = m_containers[value.bits].count;
-            return markerSize(n) + 2 * n * std::uint64_t(refSize);
-        }
+        case Kind::Array:
+        case Kind::Dictionary:
+            return markerSize(m_containers[value.bits].count);
         }
         return 0;
     };
-    std::uint64_t lastOffset = 8;
-    std::uint64_t end = 8;
-    for (const Value &value : objects) {
-        lastOffset = end;
-        end += sizeOf(value);
+    auto number = [&](const Value &value) {
+        if (value.kind == Kind::String) {
+            std::uint32_t &index = stringObjects[value.bits];
+            if (index != kUnassigned)
+                return;
+            index = static_cast<std::uint32_t>(count);
+        } else if (value.kind == Kind::Array || value.kind == Kind::Dictionary) {
+            pending.push_back(value);
+            refCount += itemCount(value);
+        }
+        ++count;
+        fixedBytes += fixedSize(value);
+        last = value;
+    };
+
+    number(root);
+    while (!pending.empty() && count < kUnassigned) {
+        const Value container = pending.back();
+        pending.pop_back();
+        // A container is expanded once, even if it were referred to twice.
+        if (firstItem[container.bits] != kUnassigned)
+            continue;
+        firstItem[container.bits] = static_cast<std::uint32_t>(count);
+        expanded.push_back(container);
+        const Container &range = m_containers[container.bits];
+        const Entry *items = m_entries.data() + range.first;
+        for (std::uint32_t i = 0; i < range.count; ++i) {
+            if (container.kind == Kind::Dictionary)
+                number(Value::string(items[i].key));
+            number(items[i].value());
+        }
     }
-    const std::uint64_t offsetTable = end;
-    const int offsetSize = bytesFor(lastOffset);
+    if (count >= kUnassigned)
+        return {};
+
+    // 2. Sizes, so that the output is allocated once.
+    const int refSize = bytesFor(count);
+    auto sizeOf = [&](const Value &value) {
+        const bool container = value.kind == Kind::Array || value.kind == Kind::Dictionary;
+        return fixedSize(value) + (container ? itemCount(value) * std::uint64_t(refSize) : 0);
+    };
+    const std::uint64_t offsetTable = 8 + fixedBytes + refCount * std::uint64_t(refSize);
+    const int offsetSize = bytesFor(offsetTable - sizeOf(last));
     const std::uint64_t total = offsetTable + count * std::uint64_t(offsetSize) + 32;
     if (total > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2))
         return {};
 
-    // 3. The objects, the offset table and the 32-byte trailer: 5 unused
-    //    bytes, the sort version, the sizes of offsets and references, the
-    //    object count, the top object, the offset table's position.
+    // 3. The objects in the order of their numbers, the offset table and the
+    //    32-byte trailer: 5 unused bytes, the sort version, the sizes of
+    //    offsets and references, the object count, the top object, the
+    //    offset table's position.
     QByteArray result(static_cast<qsizetype>(total), Qt::Uninitialized);
     char *const begin = result.data();
     std::memcpy(begin, "bplist00", 8);
     char *out = begin + 8;
     char *offsets = begin + offsetTable;
-    for (const Value &value : objects) {
+
+    auto write = [&](const Value &value) {
         offsets = putBigEndian(offsets, std::uint64_t(out - begin), offsetSize);
         switch (value.kind) {
         case Kind::Boolean:
@@ -375,16 +369,56 @@ QByteArray PlistTree::toBinary(Value root) const
         }
         case Kind::Array:
         case Kind::Dictionary: {
-            const std::uint64_t n = m_containers[value.bits].count;
-            const std::uint64_t refCount = value.kind == Kind::Array ? n : 2 * n;
-            out = putMarker(out, value.kind == Kind::Array ? kArray : kDict, n);
-            const std::uint32_t *run = refs.data() + firstRef[value.bits];
-            for (std::uint64_t i = 0; i < refCount; ++i)
-                out = putBigEndian(out, run[i], refSize);
+            // The numbers of the items, replayed from the container's first.
+            const Container &range = m_containers[value.bits];
+            const Entry *items = m_entries.data() + range.first;
+            const bool dict = value.kind == Kind::Dictionary;
+            out = putMarker(out, dict ? kDict : kArray, range.count);
+            std::uint32_t next = firstItem[value.bits];
+            auto numberOf = [&](const Value &item) {
+                if (item.kind == Kind::String) {
+                    const std::uint32_t index = stringObjects[item.bits];
+                    if (index == next)
+                        ++next;
+                    return index;
+                }
+                return next++;
+            };
+            char *keys = out;
+            char *values = dict ? out + std::size_t(range.count) * std::size_t(refSize) : out;
+            for (std::uint32_t i = 0; i < range.count; ++i) {
+                if (dict)
+                    keys = putBigEndian(keys, numberOf(Value::string(items[i].key)), refSize);
+                values = putBigEndian(values, numberOf(items[i].value()), refSize);
+            }
+            out = values;
             break;
         }
         }
+    };
+
+    // Each item whose number is the next one is written where it is met.
+    write(root);
+    std::uint32_t next = 1;
+    auto writeIfNew = [&](const Value &item) {
+        if (item.kind == Kind::String) {
+            if (stringObjects[item.bits] != next)
+                return;
+        }
+        write(item);
+        ++next;
+    };
+    for (const Value &container : expanded) {
+        const Container &range = m_containers[container.bits];
+        const Entry *items = m_entries.data() + range.first;
+        for (std::uint32_t i = 0; i < range.count; ++i) {
+            if (container.kind == Kind::Dictionary)
+                writeIfNew(Value::string(items[i].key));
+            writeIfNew(items[i].value());
+        }
     }
+    Q_ASSERT(next == count && out == begin + offsetTable);
+
     char *trailer = begin + total - 32;
     std::memset(trailer, 0, 6);
     trailer[6] = static_cast<char>(offsetSize);
