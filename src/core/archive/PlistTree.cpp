@@ -27,6 +27,7 @@ enum Marker : std::uint8_t {
 };
 
 constexpr std::size_t kKeySlots = 256;
+constexpr std::size_t kChunkItems = 32768; // 512 KiB
 constexpr std::uint32_t kUnassigned = std::numeric_limits<std::uint32_t>::max();
 
 int bytesFor(std::uint64_t value)
@@ -198,19 +199,37 @@ std::uint32_t PlistTree::newContainer()
     return id;
 }
 
+PlistTree::Entry *PlistTree::allocate(std::size_t count)
+{
+    if (count > kChunkItems / 8) {
+        m_chunks.push_back(std::make_unique<Entry[]>(count));
+        return m_chunks.back().get();
+    }
+    if (count > m_chunkFree) {
+        m_chunks.push_back(std::make_unique<Entry[]>(kChunkItems));
+        m_chunkNext = m_chunks.back().get();
+        m_chunkFree = kChunkItems;
+    }
+    Entry *room = m_chunkNext;
+    m_chunkNext += count;
+    m_chunkFree -= count;
+    return room;
+}
+
 void PlistTree::setItems(std::uint32_t container, const Entry *items, std::size_t count)
 {
-    m_containers[container] = Container{m_entries.size(), static_cast<std::uint32_t>(count)};
-    m_entries.insert(m_entries.end(), items, items + count);
+    Entry *room = allocate(count);
+    std::copy(items, items + count, room);
+    m_containers[container] = Container{room, static_cast<std::uint32_t>(count)};
 }
 
 std::uint32_t PlistTree::array(const Value *items, std::size_t count)
 {
     const std::uint32_t id = newContainer();
-    m_containers[id] = Container{m_entries.size(), static_cast<std::uint32_t>(count)};
-    m_entries.reserve(m_entries.size() + count);
+    Entry *room = allocate(count);
     for (std::size_t i = 0; i < count; ++i)
-        m_entries.emplace_back(0, items[i]);
+        room[i] = Entry(0, items[i]);
+    m_containers[id] = Container{room, static_cast<std::uint32_t>(count)};
     return id;
 }
 
@@ -227,7 +246,11 @@ QByteArray PlistTree::toBinary(Value root) const
     std::vector<std::uint32_t> stringObjects(m_strings.size(), kUnassigned);
     std::vector<std::uint32_t> firstItem(m_containers.size(), kUnassigned);
     std::vector<Value> pending;
-    std::vector<Value> expanded;
+    struct Expanded {
+        std::uint32_t container;
+        bool dictionary;
+    };
+    std::vector<Expanded> expanded;
     std::uint64_t count = 0;
     std::uint64_t fixedBytes = 0; // everything but the references of containers
     std::uint64_t refCount = 0;
@@ -284,9 +307,9 @@ QByteArray PlistTree::toBinary(Value root) const
         if (firstItem[container.bits] != kUnassigned)
             continue;
         firstItem[container.bits] = static_cast<std::uint32_t>(count);
-        expanded.push_back(container);
+        expanded.push_back(Expanded{static_cast<std::uint32_t>(container.bits), container.kind == Kind::Dictionary});
         const Container &range = m_containers[container.bits];
-        const Entry *items = m_entries.data() + range.first;
+        const Entry *items = range.items;
         for (std::uint32_t i = 0; i < range.count; ++i) {
             if (container.kind == Kind::Dictionary)
                 number(Value::string(items[i].key));
@@ -371,7 +394,7 @@ QByteArray PlistTree::toBinary(Value root) const
         case Kind::Dictionary: {
             // The numbers of the items, replayed from the container's first.
             const Container &range = m_containers[value.bits];
-            const Entry *items = m_entries.data() + range.first;
+            const Entry *items = range.items;
             const bool dict = value.kind == Kind::Dictionary;
             out = putMarker(out, dict ? kDict : kArray, range.count);
             std::uint32_t next = firstItem[value.bits];
@@ -408,11 +431,11 @@ QByteArray PlistTree::toBinary(Value root) const
         write(item);
         ++next;
     };
-    for (const Value &container : expanded) {
-        const Container &range = m_containers[container.bits];
-        const Entry *items = m_entries.data() + range.first;
+    for (const Expanded &container : expanded) {
+        const Container &range = m_containers[container.container];
+        const Entry *items = range.items;
         for (std::uint32_t i = 0; i < range.count; ++i) {
-            if (container.kind == Kind::Dictionary)
+            if (container.dictionary)
                 writeIfNew(Value::string(items[i].key));
             writeIfNew(items[i].value());
         }

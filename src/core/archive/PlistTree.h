@@ -4,14 +4,15 @@
 // a binary property list ("bplist00").
 //
 // The archive writer builds one while it walks the object graph: values are
-// 16-byte records, texts are interned once, containers are runs in one
-// shared array. Nothing is allocated per node, and writing is a linear pass
+// 16-byte records, texts are interned once, containers are runs of items in
+// large chunks. Nothing is allocated per node, and writing is a linear pass
 // into one buffer of the exact size.
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tq::archive::detail {
@@ -86,7 +87,7 @@ public:
 
 private:
     struct Container {
-        std::uint64_t first = 0;
+        const Entry *items = nullptr;
         std::uint32_t count = 0;
     };
     struct Blob {
@@ -110,8 +111,14 @@ private:
     std::vector<QByteArray> m_sharedBlobs;
     QByteArray m_bytes;
 
+    // Room for count items that never moves: containers are carved from
+    // chunks, so the tree grows without copying what it holds.
+    Entry *allocate(std::size_t count);
+
     std::vector<Container> m_containers;
-    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    Entry *m_chunkNext = nullptr;
+    std::size_t m_chunkFree = 0;
 };
 
 } // namespace tq::archive::detail
