@@ -279,7 +279,7 @@ std::uint64_t ArchiveWriter::IdentityTable::find(const void *object) const
 void ArchiveWriter::IdentityTable::insert(const void *object, std::uint64_t uid)
 {
     if (2 * (m_count + 1) > m_slots.size()) {
-        std::vector<Slot> old = std::move(m_slots);
+        LargeVector<Slot> old = std::move(m_slots);
         m_slots.assign(std::max<std::size_t>(256, 2 * old.size()), Slot{});
         for (const Slot &slot : old) {
             if (slot.object)

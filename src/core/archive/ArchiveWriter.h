@@ -127,15 +127,15 @@ private:
         };
         void place(const Slot &entry);
         static std::size_t slotOf(const void *object);
-        std::vector<Slot> m_slots;
+        LargeVector<Slot> m_slots;
         std::size_t m_count = 0;
     };
 
     const ArchiveClassRegistry &m_registry;
     PlistTree m_tree;
-    std::vector<PlistTree::Value> m_objects; // "$objects", by UID
+    LargeVector<PlistTree::Value> m_objects; // "$objects", by UID
     std::vector<PlistTree::Entry> m_open;    // keys of the open objects, innermost last
-    std::vector<std::uint64_t> m_stringUids; // by string id of m_tree; 0: not archived yet
+    LargeVector<std::uint64_t> m_stringUids; // by string id of m_tree; 0: not archived yet
     std::size_t m_innermost = 0;             // first of the innermost open object
     std::vector<PlistTree::Value> m_values;  // scratch of uidArray
     std::vector<std::uint64_t> m_elements;   // of the arrays being collected, innermost last

@@ -1,5 +1,7 @@
 #include "archive/PlistTree.h"
 
+#include "archive/LargeBlockAllocator.h"
+
 #include <QHashFunctions>
 #include <QtEndian>
 
@@ -27,7 +29,8 @@ enum Marker : std::uint8_t {
 };
 
 constexpr std::size_t kKeySlots = 256;
-constexpr std::size_t kChunkItems = 32768; // 512 KiB
+// Two megabytes: one huge page.
+constexpr std::size_t kChunkItems = (std::size_t(2) << 20) / sizeof(PlistTree::Entry);
 constexpr std::uint32_t kUnassigned = std::numeric_limits<std::uint32_t>::max();
 
 int bytesFor(std::uint64_t value)
@@ -199,14 +202,19 @@ std::uint32_t PlistTree::newContainer()
     return id;
 }
 
+void PlistTree::FreeBlock::operator()(Entry *block) const
+{
+    releaseBlock(block);
+}
+
 PlistTree::Entry *PlistTree::allocate(std::size_t count)
 {
     if (count > kChunkItems / 8) {
-        m_chunks.push_back(std::make_unique<Entry[]>(count));
+        m_chunks.emplace_back(static_cast<Entry *>(allocateBlock(count * sizeof(Entry))));
         return m_chunks.back().get();
     }
     if (count > m_chunkFree) {
-        m_chunks.push_back(std::make_unique<Entry[]>(kChunkItems));
+        m_chunks.emplace_back(static_cast<Entry *>(allocateBlock(kChunkItems * sizeof(Entry))));
         m_chunkNext = m_chunks.back().get();
         m_chunkFree = kChunkItems;
     }
@@ -243,14 +251,14 @@ QByteArray PlistTree::toBinary(Value root) const
     //    before takes none), so the first number of each container and the
     //    order of the containers are all that is kept: writing replays the
     //    numbering from them.
-    std::vector<std::uint32_t> stringObjects(m_strings.size(), kUnassigned);
-    std::vector<std::uint32_t> firstItem(m_containers.size(), kUnassigned);
-    std::vector<Value> pending;
+    LargeVector<std::uint32_t> stringObjects(m_strings.size(), kUnassigned);
+    LargeVector<std::uint32_t> firstItem(m_containers.size(), kUnassigned);
+    LargeVector<Value> pending;
     struct Expanded {
         std::uint32_t container;
         bool dictionary;
     };
-    std::vector<Expanded> expanded;
+    LargeVector<Expanded> expanded;
     std::uint64_t count = 0;
     std::uint64_t fixedBytes = 0; // everything but the references of containers
     std::uint64_t refCount = 0;
@@ -337,6 +345,7 @@ QByteArray PlistTree::toBinary(Value root) const
     //    offset table's position.
     QByteArray result(static_cast<qsizetype>(total), Qt::Uninitialized);
     char *const begin = result.data();
+    adviseHugePages(begin, std::size_t(total));
     std::memcpy(begin, "bplist00", 8);
     char *out = begin + 8;
     char *offsets = begin + offsetTable;

@@ -8,6 +8,8 @@
 // large chunks. Nothing is allocated per node, and writing is a linear pass
 // into one buffer of the exact size.
 
+#include "archive/LargeBlockAllocator.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -100,14 +102,14 @@ private:
         std::uint32_t id = 0;
     };
 
-    std::vector<QString> m_strings;
-    std::vector<std::uint8_t> m_ascii;   // by string id
-    std::vector<std::size_t> m_hashes;   // by string id
-    std::vector<std::uint32_t> m_slots;  // open addressing: string id + 1, 0 when free
+    LargeVector<QString> m_strings;
+    LargeVector<std::uint8_t> m_ascii;  // by string id
+    LargeVector<std::size_t> m_hashes;  // by string id
+    LargeVector<std::uint32_t> m_slots; // open addressing: string id + 1, 0 when free
     std::vector<KeySlot> m_keySlots;
     std::vector<QByteArray> m_keyTexts; // by key slot: the UTF-8 the address held
 
-    std::vector<Blob> m_blobs;
+    LargeVector<Blob> m_blobs;
     std::vector<QByteArray> m_sharedBlobs;
     QByteArray m_bytes;
 
@@ -115,8 +117,11 @@ private:
     // chunks, so the tree grows without copying what it holds.
     Entry *allocate(std::size_t count);
 
-    std::vector<Container> m_containers;
-    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    LargeVector<Container> m_containers;
+    struct FreeBlock {
+        void operator()(Entry *block) const;
+    };
+    std::vector<std::unique_ptr<Entry, FreeBlock>> m_chunks;
     Entry *m_chunkNext = nullptr;
     std::size_t m_chunkFree = 0;
 };
