@@ -39,36 +39,6 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
-std::uint64_t readBigEndian(const unsigned char *bytes, std::size_t size)
-{
-    switch (size) {
-    case 1:
-        return bytes[0];
-    case 2:
-        return std::uint64_t(bytes[0]) << 8 | bytes[1];
-    case 3:
-        return std::uint64_t(bytes[0]) << 16 | std::uint64_t(bytes[1]) << 8 | bytes[2];
-    case 4:
-        return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
-    default:
-        break;
-    }
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-// An unsigned number of `size` bytes; wider ones keep their low 64 bits.
-std::uint64_t readNumber(const unsigned char *bytes, std::size_t size)
-{
-    if (size > 8) {
-        bytes += size - 8;
-        size = 8;
-    }
-    return readBigEndian(bytes, size);
-}
-
 bool isSurrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDFFF;
@@ -131,28 +101,6 @@ const BinaryPlistReader::Type BinaryPlistReader::kTypes[16] = {
     Type::Uid, Type::Invalid, Type::Array, Type::Invalid, Type::Array, Type::Dictionary, Type::Invalid, Type::Invalid,
 };
 
-BinaryPlistReader::Object BinaryPlistReader::reference(const unsigned char *refs, std::uint64_t i) const
-{
-    return Object(readNumber(refs + i * m_refSize, m_refSize));
-}
-
-// Reads the marker and the count of an object open() has checked.
-BinaryPlistReader::Header BinaryPlistReader::header(Object object) const
-{
-    Header result;
-    const unsigned char *p = locate(object);
-    result.marker = p[0];
-    result.count = p[0] & 0x0F;
-    result.payload = p + 1;
-    const unsigned kind = p[0] >> 4;
-    if (result.count == 0x0F && (kind == kData || kind == kAscii || kind == kUtf16 || kind >= kArray)) {
-        const std::size_t size = std::size_t(1) << (p[1] & 0x0F);
-        result.count = readNumber(p + 2, size);
-        result.payload = p + 2 + size;
-    }
-    return result;
-}
-
 // The object at `index` as the size estimate sees it (false: a broken
 // offset or container the list is refused for at once), and whether libplist
 // would read it (valid; a list with an invalid object is refused once the
@@ -161,7 +109,7 @@ bool BinaryPlistReader::inspect(std::uint64_t index, Children &out, bool &valid)
 {
     out = {};
     valid = false;
-    const std::uint64_t offset = readNumber(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize);
+    const std::uint64_t offset = number(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize);
     if (offset < kHeaderSize || offset >= m_tableOffset)
         return false;
     const std::uint64_t end = m_tableOffset; // every object ends before the offset table
@@ -189,7 +137,7 @@ bool BinaryPlistReader::inspect(std::uint64_t index, Children &out, bool &valid)
         return true;
     case kUid:
         // libplist refuses UIDs beyond 32 bits.
-        valid = fits(position, low + 1) && readNumber(m_bytes + position, low + 1) <= 0xFFFFFFFFu;
+        valid = fits(position, low + 1) && number(m_bytes + position, low + 1) <= 0xFFFFFFFFu;
         return true;
     default:
         break;
@@ -209,7 +157,7 @@ bool BinaryPlistReader::inspect(std::uint64_t index, Children &out, bool &valid)
         const std::uint64_t size = std::uint64_t(1) << (intMarker & 0x0F);
         if (!fits(position + 1, size))
             return !container;
-        count = readNumber(m_bytes + position + 1, std::size_t(size));
+        count = number(m_bytes + position + 1, std::size_t(size));
         position += 1 + size;
         wideCount = (intMarker & 0x0F) > 3;
     }
@@ -264,9 +212,9 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     const unsigned char *trailer = m_bytes + m_size - kTrailerSize;
     m_offsetSize = trailer[6];
     m_refSize = trailer[7];
-    const std::uint64_t count = readBigEndian(trailer + 8, 8);
-    const std::uint64_t top = readBigEndian(trailer + 16, 8);
-    m_tableOffset = readBigEndian(trailer + 24, 8);
+    const std::uint64_t count = bigEndian(trailer + 8, 8);
+    const std::uint64_t top = bigEndian(trailer + 16, 8);
+    m_tableOffset = bigEndian(trailer + 24, 8);
     if (m_offsetSize < 1 || m_refSize < 1)
         return fail(QStringLiteral("binary property list with bad integer sizes"));
     const std::size_t end = m_size - kTrailerSize;
@@ -308,7 +256,7 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
         allValid = allValid && valid;
         frame.bytes = frame.children.ownBytes;
         depths[index] = kOnPath;
-        (*offsets)[index] = std::uint32_t(readNumber(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize));
+        (*offsets)[index] = std::uint32_t(number(m_bytes + m_tableOffset + index * m_offsetSize, m_offsetSize));
         path.push_back(frame);
         return true;
     };
@@ -319,12 +267,12 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
         Frame &frame = path.back();
         if (frame.next < frame.children.count) {
             const std::uint64_t i = frame.next++;
-            const std::uint64_t child = readNumber(m_bytes + frame.children.start + i * m_refSize, m_refSize);
+            const std::uint64_t child = number(m_bytes + frame.children.start + i * m_refSize, m_refSize);
             if (child >= count)
                 return fail(QStringLiteral("binary property list with a bad reference"));
             if (frame.children.dictionary && i < frame.children.count / 2 && allValid) {
                 // Keys must be strings (the key itself is checked as a child).
-                const std::uint64_t offset = readNumber(m_bytes + m_tableOffset + child * m_offsetSize, m_offsetSize);
+                const std::uint64_t offset = number(m_bytes + m_tableOffset + child * m_offsetSize, m_offsetSize);
                 const unsigned kind = offset < m_tableOffset ? unsigned(m_bytes[offset] >> 4) : unsigned(kUnused7);
                 allValid = kind == kAscii || kind == kUtf16;
             }
@@ -344,7 +292,7 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
             if (!inspect(child, children, valid))
                 return fail(QStringLiteral("binary property list with a bad container"));
             allValid = allValid && valid;
-            (*offsets)[child] = std::uint32_t(readNumber(m_bytes + m_tableOffset + child * m_offsetSize, m_offsetSize));
+            (*offsets)[child] = std::uint32_t(number(m_bytes + m_tableOffset + child * m_offsetSize, m_offsetSize));
             if (children.count == 0) {
                 // A value or an empty container: done at once.
                 nodes[child] = 1;
@@ -387,19 +335,6 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     return true;
 }
 
-bool BinaryPlistReader::boolean(Object object) const
-{
-    return type(object) == Type::Boolean && (locate(object)[0] & 0x0F) == 0x9;
-}
-
-std::uint64_t BinaryPlistReader::integer(Object object) const
-{
-    if (type(object) != Type::Integer)
-        return 0;
-    const unsigned char *p = locate(object);
-    return readNumber(p + 1, std::size_t(1) << (p[0] & 0x0F));
-}
-
 double BinaryPlistReader::real(Object object) const
 {
     const Type kind = type(object);
@@ -407,23 +342,15 @@ double BinaryPlistReader::real(Object object) const
         return 0;
     const unsigned char *p = locate(object);
     if ((p[0] & 0x0F) == 2) {
-        const auto bits = std::uint32_t(readBigEndian(p + 1, 4));
+        const auto bits = std::uint32_t(bigEndian(p + 1, 4));
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    const std::uint64_t bits = readBigEndian(p + 1, 8);
+    const std::uint64_t bits = bigEndian(p + 1, 8);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-std::uint64_t BinaryPlistReader::uid(Object object) const
-{
-    if (type(object) != Type::Uid)
-        return 0;
-    const unsigned char *p = locate(object);
-    return readNumber(p + 1, (p[0] & 0x0F) + 1u);
 }
 
 QByteArrayView BinaryPlistReader::data(Object object) const
@@ -482,22 +409,6 @@ bool BinaryPlistReader::stringEquals(Object object, QLatin1StringView text) cons
     if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0)
         value.truncate(nul);
     return value == text;
-}
-
-std::uint32_t BinaryPlistReader::count(Object container) const
-{
-    const Type kind = type(container);
-    if (kind != Type::Array && kind != Type::Dictionary)
-        return 0;
-    return std::uint32_t(header(container).count);
-}
-
-BinaryPlistReader::Object BinaryPlistReader::element(Object array, std::uint32_t i) const
-{
-    if (type(array) != Type::Array)
-        return kNoObject;
-    const Header h = header(array);
-    return i < h.count ? reference(h.payload, i) : kNoObject;
 }
 
 BinaryPlistReader::Object BinaryPlistReader::key(Object dictionary, std::uint32_t i) const

@@ -76,20 +76,42 @@ public:
         return object < m_count && (*m_offsets)[object] != 0 ? kTypes[m_bytes[(*m_offsets)[object]] >> 4] : Type::Invalid;
     }
 
-    bool boolean(Object object) const;
+    bool boolean(Object object) const { return type(object) == Type::Boolean && (locate(object)[0] & 0x0F) == 0x9; }
     // Integers as their low 64 bits (negative numbers in two's complement).
-    std::uint64_t integer(Object object) const;
+    std::uint64_t integer(Object object) const
+    {
+        if (type(object) != Type::Integer)
+            return 0;
+        const unsigned char *p = locate(object);
+        return number(p + 1, std::size_t(1) << (p[0] & 0x0F));
+    }
     // Reals, and dates as seconds since 2001-01-01.
     double real(Object object) const;
-    std::uint64_t uid(Object object) const;
+    std::uint64_t uid(Object object) const
+    {
+        if (type(object) != Type::Uid)
+            return 0;
+        const unsigned char *p = locate(object);
+        return number(p + 1, (p[0] & 0x0F) + 1u);
+    }
     QByteArrayView data(Object object) const;
     QString string(Object object) const;
     // Whether a string equals text (ASCII) up to the string's first NUL.
     bool stringEquals(Object object, QLatin1StringView text) const;
 
     // Elements of an array, entries of a dictionary; 0 for other objects.
-    std::uint32_t count(Object container) const;
-    Object element(Object array, std::uint32_t i) const;
+    std::uint32_t count(Object container) const
+    {
+        const Type kind = type(container);
+        return kind == Type::Array || kind == Type::Dictionary ? std::uint32_t(header(container).count) : 0;
+    }
+    Object element(Object array, std::uint32_t i) const
+    {
+        if (type(array) != Type::Array)
+            return kNoObject;
+        const Header h = header(array);
+        return i < h.count ? reference(h.payload, i) : kNoObject;
+    }
     Object key(Object dictionary, std::uint32_t i) const;
     Object value(Object dictionary, std::uint32_t i) const;
     // The value of the first entry whose key equals key (ASCII), or kNoObject.
@@ -105,9 +127,47 @@ private:
 
     static const Type kTypes[16];
 
+    static std::uint64_t bigEndian(const unsigned char *bytes, std::size_t size)
+    {
+        switch (size) {
+        case 1:
+            return bytes[0];
+        case 2:
+            return std::uint64_t(bytes[0]) << 8 | bytes[1];
+        case 4:
+            return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
+        default:
+            break;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+    // An unsigned number of `size` bytes; wider ones keep their low 64 bits.
+    static std::uint64_t number(const unsigned char *bytes, std::size_t size)
+    {
+        return size > 8 ? bigEndian(bytes + size - 8, 8) : bigEndian(bytes, size);
+    }
+
     const unsigned char *locate(Object object) const { return m_bytes + (*m_offsets)[object]; }
-    Header header(Object object) const;
-    Object reference(const unsigned char *refs, std::uint64_t i) const;
+    // The marker and count of an object open() has checked.
+    Header header(Object object) const
+    {
+        Header result;
+        const unsigned char *p = locate(object);
+        result.marker = p[0];
+        result.count = p[0] & 0x0F;
+        result.payload = p + 1;
+        const unsigned kind = p[0] >> 4;
+        if (result.count == 0x0F && (kind == 0x4 || kind == 0x5 || kind == 0x6 || kind >= 0xA)) {
+            const std::size_t size = std::size_t(1) << (p[1] & 0x0F);
+            result.count = number(p + 2, size);
+            result.payload = p + 2 + size;
+        }
+        return result;
+    }
+    Object reference(const unsigned char *refs, std::uint64_t i) const { return Object(number(refs + i * m_refSize, m_refSize)); }
     bool keyEquals(Object key, QLatin1StringView text) const;
     bool inspect(std::uint64_t index, Children &out, bool &valid) const;
     QString text(Object object, bool keepByteOrderMark) const;

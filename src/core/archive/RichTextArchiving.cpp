@@ -203,14 +203,21 @@ std::optional<AttributedString> ArchiveReader::attributedStringAt(std::uint32_t 
 {
     if (info.builtin != Builtin::AttributedString)
         return std::nullopt;
-    if (auto it = m_attributedStrings.find(index); it != m_attributedStrings.end())
-        return *it->second;
+    // Kept from the second use on: most texts are used once.
+    Slot &entry = slot(index);
+    if (entry.seen) {
+        if (auto it = m_attributedStrings.find(index); it != m_attributedStrings.end())
+            return *it->second;
+    }
     if (!enter("NSAttributedString"))
         return std::nullopt;
     std::optional<AttributedString> result = readAttributedString(index);
     leave();
-    if (result && !failed())
-        m_attributedStrings.emplace(index, std::make_shared<const AttributedString>(*result));
+    if (result && !failed()) {
+        if (slot(index).seen)
+            m_attributedStrings.emplace(index, std::make_shared<const AttributedString>(*result));
+        slot(index).seen = true;
+    }
     return result;
 }
 
