@@ -237,6 +237,9 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     ZeroedBuffer<std::uint32_t> nodes{std::size_t(count)};
     ZeroedBuffer<std::uint64_t> bytes{std::size_t(count)};
     bool allValid = true;
+    std::uint64_t reachedCount = 1;
+    const std::uint64_t maxReached = std::min(
+        limits.maxNodes, limits.maxBytes < kParseBytes ? 0 : (limits.maxBytes - kParseBytes) / kNodeBytes);
 
     struct Frame {
         std::uint64_t index;
@@ -287,6 +290,11 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
             }
             if (static_cast<int>(path.size()) >= depthCap)
                 return fail(QStringLiteral("property list nested too deeply"), true);
+            // Every object reached counts at least once in the tree: a list
+            // that reaches more than the limits allow is refused without
+            // walking (and touching memory for) the rest.
+            if (++reachedCount > maxReached)
+                return fail(QStringLiteral("property list with too many objects"), true);
             Children children;
             bool valid = false;
             if (!inspect(child, children, valid))

@@ -1,8 +1,9 @@
 #pragma once
 
 // The keyed-archive codec: Tallyquill documents are NSKeyedArchiver archives
-// in a binary property list. Property lists are read with libplist and
-// written by the codec's own serializer; this layer maps an object graph of
+// in a binary property list. Property lists are read in place by the
+// codec's own reader (XML ones after libplist has parsed them) and written
+// by the codec's own serializer; this layer maps an object graph of
 // shared_ptr-held model objects to the archive's "$objects" table and back.
 //
 // 1. Register each model class once, before the first read or write, with

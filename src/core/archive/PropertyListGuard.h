@@ -1,12 +1,13 @@
 #pragma once
 
-// Internal to the codec: checks run on untrusted bytes before libplist
-// parses them. libplist expands every reference of a binary property list
-// into a copy of the referenced object and parses nested containers
-// recursively, so a small file could make it build billions of nodes, copy
-// one long string a million times or run out of stack. These checks only
-// walk the container structure and the sizes of strings and data; all
-// values are still parsed by libplist.
+// Internal to the codec: the limits untrusted property lists are read
+// within. libplist expands every reference of a binary property list into a
+// copy of the referenced object and parses nested containers recursively,
+// so a small file could make it build billions of nodes, copy one long
+// string a million times or run out of stack. Binary lists are read in
+// place by BinaryPlistReader, whose limits are still those of the tree
+// libplist would build, so that a file refused once stays refused; XML
+// lists are checked here before libplist parses them.
 
 #include "archive/BinaryPlistReader.h"
 

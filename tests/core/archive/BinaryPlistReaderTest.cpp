@@ -287,4 +287,23 @@ TEST(BinaryPlistReaderTest, SharedObjectsCountOncePerReference)
     limits.maxNodes = 50;
     EXPECT_FALSE(reader.open(data, limits));
     EXPECT_TRUE(reader.limitExceeded());
+
+    // Distinct objects beyond the limits are refused as well.
+    std::vector<QByteArray> many{QByteArray(1, char(0xAF)) + bytes({0x11, 0x03, 0xE8})};
+    for (int i = 1; i <= 1000; ++i) {
+        many[0].append(char(i >> 8));
+        many[0].append(char(i & 0xFF));
+        many.push_back(bytes({0x10, i & 0x7F}));
+    }
+    QByteArray flat = handWritten(many, 0, 2);
+    limits = {};
+    ASSERT_TRUE(reader.open(flat, limits)) << reader.problem().toStdString();
+    EXPECT_EQ(reader.shape().nodes, 1001u);
+    limits.maxNodes = 999;
+    EXPECT_FALSE(reader.open(flat, limits));
+    EXPECT_TRUE(reader.limitExceeded());
+    limits = {};
+    limits.maxBytes = 50'000;
+    EXPECT_FALSE(reader.open(flat, limits));
+    EXPECT_TRUE(reader.limitExceeded());
 }
