@@ -51,7 +51,7 @@ std::uint64_t markerSize(std::uint64_t count)
     return count < 15 ? 1 : 2 + std::uint64_t(bytesFor(count));
 }
 
-char *putBigEndian(char *out, std::uint64_t value, int size)
+Q_ALWAYS_INLINE char *putBigEndian(char *out, std::uint64_t value, int size)
 {
     switch (size) {
     case 1:
@@ -350,42 +350,46 @@ QByteArray PlistTree::toBinary(Value root) const
     char *out = begin + 8;
     char *offsets = begin + offsetTable;
 
+    // Works on a local copy of the position: a store through a char pointer
+    // could otherwise change any captured pointer, which keeps the compiler
+    // from holding them in registers.
     auto write = [&](const Value &value) {
         offsets = putBigEndian(offsets, std::uint64_t(out - begin), offsetSize);
+        char *p = out;
         switch (value.kind) {
         case Kind::Boolean:
-            *out++ = static_cast<char>(value.bits ? kTrue : kFalse);
+            *p++ = static_cast<char>(value.bits ? kTrue : kFalse);
             break;
         case Kind::Integer:
-            out = putInt(out, value.bits);
+            p = putInt(p, value.bits);
             break;
         case Kind::Uid: {
             const int size = bytesFor(value.bits);
-            *out++ = static_cast<char>(kUid | (size - 1));
-            out = putBigEndian(out, value.bits, size);
+            *p++ = static_cast<char>(kUid | (size - 1));
+            p = putBigEndian(p, value.bits, size);
             break;
         }
         case Kind::Real:
-            *out++ = static_cast<char>(kReal | 3);
-            out = putBigEndian(out, value.bits, 8);
+            *p++ = static_cast<char>(kReal | 3);
+            p = putBigEndian(p, value.bits, 8);
             break;
         case Kind::Date:
-            *out++ = static_cast<char>(kDate);
-            out = putBigEndian(out, value.bits, 8);
+            *p++ = static_cast<char>(kDate);
+            p = putBigEndian(p, value.bits, 8);
             break;
         case Kind::String: {
             const QString &text = m_strings[value.bits];
             const ushort *units = text.utf16();
             const qsizetype length = text.size();
             if (m_ascii[value.bits]) {
-                out = putMarker(out, kAsciiString, std::uint64_t(length));
+                p = putMarker(p, kAsciiString, std::uint64_t(length));
                 for (qsizetype i = 0; i < length; ++i)
-                    out[i] = static_cast<char>(units[i]);
-                out += length;
+                    p[i] = static_cast<char>(units[i]);
+                p += length;
             } else {
-                out = putMarker(out, kUtf16String, std::uint64_t(length));
-                qToBigEndian<quint16>(units, length, out);
-                out += 2 * length;
+                p = putMarker(p, kUtf16String, std::uint64_t(length));
+                qToBigEndian<quint16>(units, length, p);
+                p += 2 * length;
             }
             break;
         }
@@ -393,10 +397,10 @@ QByteArray PlistTree::toBinary(Value root) const
             const Blob &blob = m_blobs[value.bits];
             const char *bytes = blob.offset < 0 ? m_sharedBlobs[blob.shared].constData()
                                                 : m_bytes.constData() + blob.offset;
-            out = putMarker(out, kData, std::uint64_t(blob.size));
+            p = putMarker(p, kData, std::uint64_t(blob.size));
             if (blob.size > 0)
-                std::memcpy(out, bytes, std::size_t(blob.size));
-            out += blob.size;
+                std::memcpy(p, bytes, std::size_t(blob.size));
+            p += blob.size;
             break;
         }
         case Kind::Array:
@@ -405,7 +409,7 @@ QByteArray PlistTree::toBinary(Value root) const
             const Container &range = m_containers[value.bits];
             const Entry *items = range.items;
             const bool dict = value.kind == Kind::Dictionary;
-            out = putMarker(out, dict ? kDict : kArray, range.count);
+            p = putMarker(p, dict ? kDict : kArray, range.count);
             std::uint32_t next = firstItem[value.bits];
             auto numberOf = [&](const Value &item) {
                 if (item.kind == Kind::String) {
@@ -416,17 +420,18 @@ QByteArray PlistTree::toBinary(Value root) const
                 }
                 return next++;
             };
-            char *keys = out;
-            char *values = dict ? out + std::size_t(range.count) * std::size_t(refSize) : out;
+            char *keys = p;
+            char *values = dict ? p + std::size_t(range.count) * std::size_t(refSize) : p;
             for (std::uint32_t i = 0; i < range.count; ++i) {
                 if (dict)
                     keys = putBigEndian(keys, numberOf(Value::string(items[i].key)), refSize);
                 values = putBigEndian(values, numberOf(items[i].value()), refSize);
             }
-            out = values;
+            p = values;
             break;
         }
         }
+        out = p;
     };
 
     // Each item whose number is the next one is written where it is met.
