@@ -68,15 +68,15 @@ public:
     // A dictionary key given as UTF-8; literals are looked up by address
     // first.
     std::uint32_t key(const char *utf8);
-    const QString &stringAt(std::uint32_t id) const { return m_strings[id]; }
 
     // Data blocks are not shared: each call gives a new id. The first form
     // keeps a (shallow) copy of bytes, the second copies them.
     std::uint32_t data(const QByteArray &bytes);
     std::uint32_t data(const char *bytes, qsizetype size);
 
-    // A container whose items are given later with setItems. Each container
-    // must be referred to by one value only.
+    // A container whose items are given later with setItems. A container
+    // is meant to be referred to by one value; one referred to twice is
+    // written twice.
     std::uint32_t newContainer();
     void setItems(std::uint32_t container, const Entry *items, std::size_t count);
     std::uint32_t array(const Value *items, std::size_t count);
@@ -93,7 +93,7 @@ private:
         std::uint32_t count = 0;
     };
     struct Blob {
-        qsizetype offset = 0; // into m_bytes, or -1 for m_blobs[shared]
+        qsizetype offset = 0; // into m_bytes, or -1 for m_sharedBlobs[shared]
         qsizetype size = 0;
         std::uint32_t shared = 0;
     };
