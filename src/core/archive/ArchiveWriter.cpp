@@ -330,18 +330,18 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
     if (const std::uint64_t known = m_identities.find(ref.object))
         return known;
 
-    const ArchiveClass *model = nullptr;
-    for (const auto &[type, known] : m_types) {
-        if (type == ref.type) {
-            model = known.get();
+    ModelType *known = nullptr;
+    for (ModelType &candidate : m_types) {
+        if (candidate.type == ref.type) {
+            known = &candidate;
             break;
         }
     }
-    if (!model && !failed()) {
-        auto registered = m_registry.byType(ref.type);
-        model = registered.get();
-        m_types.emplace_back(ref.type, std::move(registered));
+    if (!known) {
+        m_types.push_back(ModelType{ref.type, m_registry.byType(ref.type), 0});
+        known = &m_types.back();
     }
+    const ArchiveClass *model = known->model.get();
     if (!model) {
         fail(QStringLiteral("no archived class is registered for type '%1'").arg(QString::fromUtf8(ref.type.name())));
         return 0;
@@ -353,7 +353,9 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
 
     const Frame frame = beginObject();
     // "$class" first: readers look it up before any other key.
-    setUid(frame.first, "$class", classUid(model->name, model->classes));
+    if (known->classUid == 0)
+        known->classUid = classUid(model->name, model->classes);
+    setUid(frame.first, "$class", known->classUid);
     // Registered before its keys are written, so that an object that refers
     // back to itself gets its own UID rather than endless copies.
     m_identities.insert(ref.object, frame.uid);

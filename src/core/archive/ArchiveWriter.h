@@ -144,8 +144,14 @@ private:
     QHash<QString, std::uint64_t> m_classes;
     std::array<std::uint64_t, std::size_t(Platform::Count)> m_platformClasses{};
     IdentityTable m_identities;
-    // The few model classes of a graph, as they were met.
-    std::vector<std::pair<std::type_index, std::shared_ptr<const ArchiveClass>>> m_types;
+    // The few model classes of a graph, as they were met, with the UID of
+    // their class record once it is written.
+    struct ModelType {
+        std::type_index type;
+        std::shared_ptr<const ArchiveClass> model;
+        std::uint64_t classUid = 0;
+    };
+    std::vector<ModelType> m_types;
 };
 
 } // namespace tq::archive::detail

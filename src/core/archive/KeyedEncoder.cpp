@@ -131,7 +131,7 @@ void KeyedEncoder::encodeObjectDictionary(const char *key, const std::vector<std
 
 QString KeyedEncoder::className() const
 {
-    return m_className;
+    return *m_className;
 }
 
 } // namespace tq::archive

@@ -136,8 +136,8 @@ private:
     void addElement(const ObjectRef &ref);
     void endElements(const char *key, std::size_t mark);
 
-    KeyedEncoder(detail::ArchiveWriter &writer, std::size_t frame, QString className)
-        : m_writer(writer), m_frame(frame), m_className(std::move(className))
+    KeyedEncoder(detail::ArchiveWriter &writer, std::size_t frame, const QString &className)
+        : m_writer(writer), m_frame(frame), m_className(&className)
     {
     }
 
@@ -149,7 +149,7 @@ private:
 
     detail::ArchiveWriter &m_writer;
     std::size_t m_frame; // the object being written, as the writer knows it
-    QString m_className;
+    const QString *m_className; // held by the class registry
 };
 
 } // namespace tq::archive
