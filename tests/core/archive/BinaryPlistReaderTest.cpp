@@ -2,6 +2,7 @@
 // them, and every malformed or oversized list refused before anything is
 // read.
 
+#include "HandWrittenPlist.h"
 #include "archive/BinaryPlistReader.h"
 #include "archive/BinaryPlistWriter.h"
 
@@ -14,38 +15,11 @@
 #include <vector>
 
 using tq::archive::writeBinaryPlist;
+using tq::test::handWrittenBinaryPlist;
 using tq::archive::detail::BinaryPlistReader;
 using Type = BinaryPlistReader::Type;
 
 namespace {
-
-// A binary property list written byte by byte: objects in their encoded
-// form, one-byte references, two-byte offsets (or the sizes given).
-QByteArray handWritten(const std::vector<QByteArray> &objects, std::uint64_t top = 0, int refSize = 1)
-{
-    QByteArray out("bplist00");
-    std::vector<quint16> offsets;
-    for (const QByteArray &object : objects) {
-        offsets.push_back(quint16(out.size()));
-        out += object;
-    }
-    const auto tableOffset = quint64(out.size());
-    for (quint16 offset : offsets) {
-        out.append(char(offset >> 8));
-        out.append(char(offset & 0xFF));
-    }
-    QByteArray trailer(32, '\0');
-    trailer[6] = 2;
-    trailer[7] = char(refSize);
-    auto put = [&](int at, quint64 value) {
-        for (int i = 7; i >= 0; --i, value >>= 8)
-            trailer[at + i] = char(value & 0xFF);
-    };
-    put(8, objects.size());
-    put(16, top);
-    put(24, tableOffset);
-    return out + trailer;
-}
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -172,7 +146,7 @@ TEST(BinaryPlistReaderTest, ReadsTheEncodingsOtherWritersUse)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BinaryPlistReader reader;
-        const QByteArray data = handWritten({array({1}), c.object});
+        const QByteArray data = handWrittenBinaryPlist({array({1}), c.object});
         ASSERT_TRUE(reader.open(data)) << reader.problem().toStdString();
         c.check(reader, reader.element(reader.top(), 0));
     }
@@ -182,7 +156,7 @@ TEST(BinaryPlistReaderTest, SetsReadAsArraysAndDuplicateKeysFindTheFirst)
 {
     BinaryPlistReader reader;
     // {"k": 1, "k": 2} and a set of both numbers.
-    const QByteArray data = handWritten({array({1, 6}), bytes({0xD2, 2, 2, 3, 4}), ascii("k"), bytes({0x10, 1}),
+    const QByteArray data = handWrittenBinaryPlist({array({1, 6}), bytes({0xD2, 2, 2, 3, 4}), ascii("k"), bytes({0x10, 1}),
                                          bytes({0x10, 2}), ascii("v"), bytes({0xC2, 3, 4})});
     ASSERT_TRUE(reader.open(data)) << reader.problem().toStdString();
     const auto dict = reader.element(reader.top(), 0);
@@ -200,7 +174,7 @@ TEST(BinaryPlistReaderTest, SetsReadAsArraysAndDuplicateKeysFindTheFirst)
 TEST(BinaryPlistReaderTest, RefusesMalformedLists)
 {
     auto trailerPatched = [](int at, char value) {
-        QByteArray data = handWritten({array({})});
+        QByteArray data = handWrittenBinaryPlist({array({})});
         data[data.size() - 32 + at] = value;
         return data;
     };
@@ -219,31 +193,31 @@ TEST(BinaryPlistReaderTest, RefusesMalformedLists)
     doubling.push_back(bytes({0x10, 0}));
     const Case cases[] = {
         {"too short", QByteArray("bplist00"), false},
-        {"another format", QByteArray("bplist01") + handWritten({array({})}).mid(8), false},
+        {"another format", QByteArray("bplist01") + handWrittenBinaryPlist({array({})}).mid(8), false},
         {"no objects", trailerPatched(15, 0), false},
         {"top out of range", trailerPatched(23, 5), false},
         {"offset table out of range", trailerPatched(30, 0x70), false},
         {"reference size zero", trailerPatched(7, 0), false},
         {"object offset inside the header", [] {
-             QByteArray data = handWritten({array({})});
+             QByteArray data = handWrittenBinaryPlist({array({})});
              data[data.size() - 34] = 0;
              data[data.size() - 33] = 3;
              return data;
          }(), false},
-        {"reference out of range", handWritten({array({7})}), false},
-        {"array that contains itself", handWritten({array({0})}), false},
-        {"cycle through two arrays", handWritten({array({1}), array({0})}), false},
-        {"references running into the offset table", handWritten({bytes({0x10, 0}), bytes({0xA2, 0})}, 1), false},
-        {"dictionary key that is no string", handWritten({array({1}), bytes({0xD1, 2, 2}), bytes({0x10, 1})}), false},
-        {"integer of 32 bytes", handWritten({array({1}), QByteArray(1, char(0x15)) + QByteArray(32, '\0')}), false},
-        {"real of two bytes", handWritten({array({1}), bytes({0x21, 0, 0})}), false},
-        {"string longer than the list", handWritten({array({1}), bytes({0x5F, 0x10, 0x7F, 'a'})}), false},
-        {"empty UTF-16 string", handWritten({array({1}), bytes({0x60})}), false},
-        {"unknown marker", handWritten({array({1}), bytes({0x70})}), false},
-        {"null marker", handWritten({array({1}), bytes({0x00})}), false},
-        {"UID beyond 32 bits", handWritten({array({1}), bytes({0x84, 1, 0, 0, 0, 0})}), false},
-        {"nested deeper than the limit", handWritten(chain), true},
-        {"expanding to a billion nodes", handWritten(doubling), true},
+        {"reference out of range", handWrittenBinaryPlist({array({7})}), false},
+        {"array that contains itself", handWrittenBinaryPlist({array({0})}), false},
+        {"cycle through two arrays", handWrittenBinaryPlist({array({1}), array({0})}), false},
+        {"references running into the offset table", handWrittenBinaryPlist({bytes({0x10, 0}), bytes({0xA2, 0})}, 1), false},
+        {"dictionary key that is no string", handWrittenBinaryPlist({array({1}), bytes({0xD1, 2, 2}), bytes({0x10, 1})}), false},
+        {"integer of 32 bytes", handWrittenBinaryPlist({array({1}), QByteArray(1, char(0x15)) + QByteArray(32, '\0')}), false},
+        {"real of two bytes", handWrittenBinaryPlist({array({1}), bytes({0x21, 0, 0})}), false},
+        {"string longer than the list", handWrittenBinaryPlist({array({1}), bytes({0x5F, 0x10, 0x7F, 'a'})}), false},
+        {"empty UTF-16 string", handWrittenBinaryPlist({array({1}), bytes({0x60})}), false},
+        {"unknown marker", handWrittenBinaryPlist({array({1}), bytes({0x70})}), false},
+        {"null marker", handWrittenBinaryPlist({array({1}), bytes({0x00})}), false},
+        {"UID beyond 32 bits", handWrittenBinaryPlist({array({1}), bytes({0x84, 1, 0, 0, 0, 0})}), false},
+        {"nested deeper than the limit", handWrittenBinaryPlist(chain), true},
+        {"expanding to a billion nodes", handWrittenBinaryPlist(doubling), true},
     };
     BinaryPlistReader::Limits limits;
     limits.maxDepth = 64;
@@ -272,7 +246,7 @@ TEST(BinaryPlistReaderTest, SharedObjectsCountOncePerReference)
     // a tree.
     std::vector<QByteArray> objects{QByteArray(1, char(0xAF)) + bytes({0x10, 50}) + QByteArray(50, char(1)),
                                     QByteArray("\x5F\x11\x03\xE8", 4) + QByteArray(1000, 's')};
-    const QByteArray data = handWritten(objects);
+    const QByteArray data = handWrittenBinaryPlist(objects);
     BinaryPlistReader reader;
     ASSERT_TRUE(reader.open(data)) << reader.problem().toStdString();
     EXPECT_EQ(reader.shape().nodes, 51u);
@@ -295,7 +269,7 @@ TEST(BinaryPlistReaderTest, SharedObjectsCountOncePerReference)
         many[0].append(char(i & 0xFF));
         many.push_back(bytes({0x10, i & 0x7F}));
     }
-    QByteArray flat = handWritten(many, 0, 2);
+    QByteArray flat = handWrittenBinaryPlist(many, 0, 2);
     limits = {};
     ASSERT_TRUE(reader.open(flat, limits)) << reader.problem().toStdString();
     EXPECT_EQ(reader.shape().nodes, 1001u);

@@ -2,6 +2,7 @@
 // or unbounded memory. Run under the sanitizers by ./dev test.
 
 #include "ArchiveTestModel.h"
+#include "HandWrittenPlist.h"
 #include "RawArchive.h"
 #include "TestData.h"
 
@@ -11,39 +12,12 @@
 
 using namespace tq;
 using namespace tq::archive;
+using tq::test::handWrittenBinaryPlist;
 using tq::test::RawArchive;
 using tq::test::Sample;
 using Code = ArchiveError::Code;
 
 namespace {
-
-// A binary property list written byte by byte: objects given in their
-// encoded form, one-byte references, two-byte offsets.
-QByteArray handWrittenBinaryPlist(const std::vector<QByteArray> &objects, std::uint8_t top)
-{
-    QByteArray out("bplist00");
-    std::vector<quint16> offsets;
-    for (const QByteArray &object : objects) {
-        offsets.push_back(quint16(out.size()));
-        out += object;
-    }
-    const auto tableOffset = quint64(out.size());
-    for (quint16 offset : offsets) {
-        out.append(char(offset >> 8));
-        out.append(char(offset & 0xFF));
-    }
-    QByteArray trailer(32, '\0');
-    trailer[6] = 2;
-    trailer[7] = 1;
-    auto put = [&](int at, quint64 value) {
-        for (int i = 7; i >= 0; --i, value >>= 8)
-            trailer[at + i] = char(value & 0xFF);
-    };
-    put(8, objects.size());
-    put(16, top);
-    put(24, tableOffset);
-    return out + trailer;
-}
 
 QByteArray arrayOf(std::initializer_list<std::uint8_t> refs)
 {
