@@ -63,6 +63,7 @@ function(tq_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     tq_set_warnings(${name})
     target_link_libraries(${name} PRIVATE tallyquill-core benchmark::benchmark ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
     set_property(GLOBAL APPEND PROPERTY TQ_BENCHMARKS ${name})
 endfunction()
 

@@ -10,6 +10,8 @@
 // "--summary_only" prints only the summary.
 
 #include "BigChangelog.h"
+#include "MachineLoad.h"
+#include "ThreadClock.h"
 
 #include "archive/PropertyListGuard.h"
 #include "model/Category.h"
@@ -36,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -188,16 +189,19 @@ void BM_PeakMemoryOfOpen(benchmark::State &state)
 BENCHMARK(BM_PeakMemoryOfOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Median CPU times (ms) of two pieces of work run alternately, so that a
-// change in the machine's load hits both alike.
+// change in the machine's load hits both alike. The allocator merges freed
+// blocks between them, untimed (glibc's mallopt does that before it sets
+// anything): glibc merges them lazily, on a later large request, so one
+// piece would otherwise pay for the millions of nodes the other one freed.
+// Nothing is given back to the system, so neither starts on cold pages.
 std::pair<double, double> pairedMedianMs(const std::function<void()> &first, const std::function<void()> &second, int runs)
 {
     auto time = [](const std::function<void()> &work) {
-        timespec start{};
-        timespec end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        const double start = bench::threadMs();
         work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+        const double elapsed = bench::threadMs() - start;
+        mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4)); // glibc's default
+        return elapsed;
     };
     std::vector<double> a;
     std::vector<double> b;
@@ -240,6 +244,7 @@ void summary()
     const double peak = process.readAllStandardOutput().trimmed().split(' ').value(0).toDouble();
 
     std::printf("\nDocument of 2,000 releases, %.1f MB; CPU time, median of paired runs\n", double(data.size()) / 1e6);
+    bench::printMachineLoad();
     std::printf("open %.1f ms / libplist parse %.1f ms = ratio %.2f (goal: at most 1.5)\n", openMs, parseMs,
                 openMs / parseMs);
     std::printf("save %.1f ms / open %.1f ms = ratio %.2f (goal: at most 1)\n", saveMs, openAgainMs,

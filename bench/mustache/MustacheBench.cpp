@@ -8,6 +8,7 @@
 // ratios (of CPU time, which a busy machine disturbs less than wall time)
 // closes the run.
 
+#include "MachineLoad.h"
 #include "model/BuiltInTemplates.h"
 #include "model/Category.h"
 #include "model/Change.h"
@@ -384,6 +385,7 @@ int main(int argc, char **argv)
     };
     const double ours = find("fillTemplate_whole");
     std::printf("\nGrouped Markdown, %d releases x %d changes (CPU time per filling):\n", kReleases, kChangesPerRelease);
+    bench::printMachineLoad();
     if (ours > 0) {
         std::printf("  ours, whole fillTemplate        %9.2f ms\n", ours);
         if (const double kainjow = find("kainjow_renderOnly"); kainjow > 0)

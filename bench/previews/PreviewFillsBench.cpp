@@ -10,6 +10,7 @@
 // Not a Google Benchmark loop: the run waits for real debounce pauses.
 
 #include "BigChangelog.h"
+#include "MachineLoad.h"
 #include "ThreadClock.h"
 
 #include "model/BuiltInTemplates.h"
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
                     "fills after 20 view-state signals %d\n",
                     run, typing.fills, panes, double(typing.fills) / panes, typing.cpuMs, allMs,
                     typing.cpuMs / allMs, viewState.fills);
+        bench::printMachineLoad();
     }
     if (allFills != panes)
         std::printf("note: filling every pane in turn gave %d fills\n", allFills);
