@@ -3,8 +3,10 @@
 #include "ColorRegistry.h"
 #include "shell/AppResources.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,15 +15,67 @@ namespace tq::SymbolIcon {
 
 namespace {
 
+// Symbols are drawn again and again in the same few colours and sizes (every
+// row of a list has the same buttons): the recoloured files and the drawn
+// pixmaps are kept, on the GUI thread, until the application object goes.
+struct Caches {
+    QHash<QString, QByteArray> svg;
+    QHash<QString, QPixmap> pixmaps;
+};
+
+Caches &caches()
+{
+    static Caches *shared = [] {
+        auto *made = new Caches;
+        // Pixmaps must not outlive the application object.
+        qAddPostRoutine([] {
+            caches().svg.clear();
+            caches().pixmaps.clear();
+        });
+        return made;
+    }();
+    return *shared;
+}
+
+// Beyond this many entries a cache starts again (colours chosen by the user
+// could otherwise add up without end).
+constexpr qsizetype kCacheLimit = 1024;
+
+template<typename Value>
+void remember(QHash<QString, Value> &cache, const QString &key, const Value &value)
+{
+    if (cache.size() >= kCacheLimit)
+        cache.clear();
+    cache.insert(key, value);
+}
+
 QByteArray svgData(const QString &name, const QColor &color)
 {
+    const QString key = name + QLatin1Char('|') + QString::number(color.rgba(), 16);
+    Caches &cache = caches();
+    if (const auto found = cache.svg.constFind(key); found != cache.svg.cend())
+        return *found;
     ensureAppResources();
     QFile file(QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray data = file.readAll();
     data.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    remember(cache.svg, key, data);
     return data;
+}
+
+QPixmap drawSvg(const QByteArray &svg, const QSize &size)
+{
+    QPixmap result(size);
+    result.fill(Qt::transparent);
+    QSvgRenderer renderer(svg);
+    if (renderer.isValid()) {
+        QPainter painter(&result);
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&painter);
+    }
+    return result;
 }
 
 // Renders an SVG symbol crisply at every size an icon is asked for; the
@@ -36,12 +90,21 @@ public:
         renderer.render(painter, rect);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        QPixmap result(size);
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        // Keyed by the bytes drawn: icons of the same symbol and colour share
+        // their pixmaps.
+        const QByteArray svg = svgFor(mode);
+        const QString key = QStringLiteral("%1|%2|%3x%4")
+                                .arg(qHash(svg), 0, 16)
+                                .arg(svg.size())
+                                .arg(size.width())
+                                .arg(size.height());
+        Caches &cache = caches();
+        if (const auto found = cache.pixmaps.constFind(key); found != cache.pixmaps.cend())
+            return *found;
+        const QPixmap result = drawSvg(svg, size);
+        remember(cache.pixmaps, key, result);
         return result;
     }
 
@@ -137,15 +200,18 @@ QIcon icon(const QString &name, const QColor &color)
 
 QPixmap pixmap(const QString &name, const QColor &color, const QSize &size, qreal devicePixelRatio)
 {
-    QPixmap result(size * devicePixelRatio);
-    result.fill(Qt::transparent);
-    QSvgRenderer renderer(svgData(name, color));
-    if (renderer.isValid()) {
-        QPainter painter(&result);
-        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-        renderer.render(&painter);
-    }
+    const QString key = QStringLiteral("%1|%2|%3x%4@%5")
+                            .arg(name)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(devicePixelRatio);
+    Caches &cache = caches();
+    if (const auto found = cache.pixmaps.constFind(key); found != cache.pixmaps.cend())
+        return *found;
+    QPixmap result = drawSvg(svgData(name, color), size * devicePixelRatio);
     result.setDevicePixelRatio(devicePixelRatio);
+    remember(cache.pixmaps, key, result);
     return result;
 }
 

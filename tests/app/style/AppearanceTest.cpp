@@ -65,3 +65,37 @@ TEST(AppearanceTest, WidgetsHoldTheNewPaletteWhenTheSchemeChangeIsAnnounced)
     EXPECT_EQ(seen, Appearance::lightPalette().color(QPalette::ButtonText));
     QObject::disconnect(connection);
 }
+
+TEST(AppearanceTest, SymbolsAskedAgainKeepTheirOwnColourAndSize)
+{
+    struct Case {
+        QColor color;
+        QSize size;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {QColor(0x12, 0x34, 0x56), QSize(16, 16), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(16, 16), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(24, 24), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(16, 16), 2.0},
+    };
+    // Twice over: the second round is served from what the first one drew.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            const QPixmap pixmap = SymbolIcon::pixmap(QStringLiteral("gear"), c.color, c.size, c.ratio);
+            EXPECT_EQ(pixmap.size(), c.size * c.ratio) << round;
+            EXPECT_EQ(pixmap.devicePixelRatio(), c.ratio) << round;
+            EXPECT_EQ(inkOf(QIcon(pixmap)), c.color) << round;
+            const QIcon icon = SymbolIcon::icon(QStringLiteral("gear"), c.color);
+            EXPECT_EQ(inkOf(icon), c.color) << round;
+            EXPECT_EQ(icon.pixmap(c.size, 1.0).size(), c.size) << round;
+            // Disabled, the same symbol is drawn faded, not from the normal one.
+            const QImage faded = icon.pixmap(c.size, 1.0, QIcon::Disabled).toImage();
+            int strongest = 0;
+            for (int y = 0; y < faded.height(); ++y)
+                for (int x = 0; x < faded.width(); ++x)
+                    strongest = std::max(strongest, faded.pixelColor(x, y).alpha());
+            EXPECT_LT(strongest, 200) << round;
+        }
+    }
+}
