@@ -138,11 +138,10 @@ void ChangeListRowView::build()
     connect(m_eye, &QToolButton::clicked, this, [this]() { ReleaseEdits::toggleVisibility(*m_changelog, m_change); });
     main->addWidget(m_eye);
 
-    auto change = m_change;
-    auto changelog = m_changelog;
+    // The row's current change, also after the row shows another one.
     m_chooser = TranslationWidgets::languageChooser(
-        m_changelog, [change]() { return change->translations(); },
-        [change, changelog](const QString &code) { change->addTranslation(code, *changelog); }, m_block);
+        m_changelog, [this]() { return m_change->translations(); },
+        [this](const QString &code) { m_change->addTranslation(code, *m_changelog); }, m_block);
     m_chooser->setToolTip(tr("Select a language for localization from the list. Or click on the default button."));
     main->addWidget(m_chooser);
 
@@ -172,6 +171,28 @@ void ChangeListRowView::build()
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     outer->addWidget(divider);
+}
+
+void ChangeListRowView::setChange(ChangePtr change, ReleasePtr release)
+{
+    if (change == m_change && release == m_release)
+        return;
+    m_text->setChange(change);
+    m_change = std::move(change);
+    m_release = std::move(release);
+    m_watch->clear();
+    m_watch->watch(m_change->objectWillChange);
+    if (m_trashLine) {
+        // Its buttons act on the previous change.
+        m_outer->removeWidget(m_trashLine);
+        m_trashLine->hide();
+        m_trashLine->deleteLater();
+        m_trashLine = nullptr;
+    }
+    m_secondKey.clear();
+    m_translationsKey.clear();
+    TranslationWidgets::refreshLanguageChooser(m_chooser);
+    refresh();
 }
 
 void ChangeListRowView::refresh()
@@ -239,7 +260,9 @@ void ChangeListRowView::fillTagMenu()
 
 void ChangeListRowView::rebuildSecondLine()
 {
-    // Rebuilt only when what it shows changed.
+    // Redrawn only when what it shows changed; the widgets are made anew
+    // only when their arrangement changed (commit or not, category or not,
+    // the number of tags), otherwise they take the new texts.
     QString key = m_change->commit() + QLatin1Char('|');
     if (m_change->category())
         key += m_change->category()->title();
@@ -252,10 +275,27 @@ void ChangeListRowView::rebuildSecondLine()
     if (key == m_secondKey)
         return;
     m_secondKey = key;
+    const QString shape = QStringLiteral("%1%2%3")
+                              .arg(m_change->commit().isEmpty() ? QLatin1Char('-') : QLatin1Char('c'))
+                              .arg(m_change->category() ? QLatin1Char('k') : QLatin1Char('-'))
+                              .arg(m_change->tags().size());
+    if (shape != m_secondShape)
+        buildSecondLine(shape, shown);
+    fillSecondLine();
+}
+
+void ChangeListRowView::buildSecondLine(const QString &shape, bool shown)
+{
+    m_secondShape = shape;
     m_tagRemoveButtons.clear();
+    m_tagTitles.clear();
+    m_commitLabel = nullptr;
+    m_categoryLabel = nullptr;
     while (QLayoutItem *item = m_secondLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (!shown)
@@ -265,30 +305,27 @@ void ChangeListRowView::rebuildSecondLine()
     if (m_change->commit().isEmpty()) {
         m_secondLayout->addSpacing(64);
     } else {
-        auto *commit = new QLabel(m_change->commit(), m_second);
-        commit->setFont(Fonts::font(Fonts::kMenlo, 12));
-        commit->setFixedWidth(64);
-        commit->setAlignment(Qt::AlignCenter);
-        QPalette commitPalette = commit->palette();
+        m_commitLabel = new QLabel(m_second);
+        m_commitLabel->setFont(Fonts::font(Fonts::kMenlo, 12));
+        m_commitLabel->setFixedWidth(64);
+        m_commitLabel->setAlignment(Qt::AlignCenter);
+        QPalette commitPalette = m_commitLabel->palette();
         commitPalette.setColor(QPalette::Window, palette().color(QPalette::WindowText));
         commitPalette.setColor(QPalette::WindowText, palette().color(QPalette::Base));
-        commit->setPalette(commitPalette);
-        commit->setAutoFillBackground(true);
-        commit->setAccessibleName(tr("Commit %1").arg(m_change->commit()));
-        m_secondLayout->addWidget(commit);
+        m_commitLabel->setPalette(commitPalette);
+        m_commitLabel->setAutoFillBackground(true);
+        m_secondLayout->addWidget(m_commitLabel);
     }
-    if (const CategoryPtr category = m_change->category()) {
-        auto *label = new QLabel(m_second);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(category->title());
-        ReleaseStyle::setTextColor(label, muted);
+    if (m_change->category()) {
+        m_categoryLabel = new QLabel(m_second);
+        m_categoryLabel->setTextFormat(Qt::PlainText);
+        ReleaseStyle::setTextColor(m_categoryLabel, muted);
         auto *icon = new QLabel(m_second);
         icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("bookmark"), muted, QSize(14, 14), devicePixelRatioF()));
         m_secondLayout->addWidget(icon);
-        m_secondLayout->addWidget(label);
+        m_secondLayout->addWidget(m_categoryLabel);
     }
     for (qsizetype i = 0; i < m_change->tags().size(); ++i) {
-        const TagPtr &tag = m_change->tags()[i];
         auto *chip = new TagChip(muted, m_second);
         auto *chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(4, 1, 2, 1);
@@ -296,13 +333,11 @@ void ChangeListRowView::rebuildSecondLine()
         auto *icon = new QLabel(chip);
         icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("tag.fill"), muted, QSize(12, 12), devicePixelRatioF()));
         chipLayout->addWidget(icon);
-        auto *title = new QLabel(tag ? tag->title() : QString(), chip);
+        auto *title = new QLabel(chip);
         ReleaseStyle::setTextColor(title, muted);
         chipLayout->addWidget(title);
+        m_tagTitles.append(title);
         auto *remove = iconButton(tr("Remove the release change tag"), chip);
-        const bool hover = i < m_change->isHoverTagList().size() && m_change->isHoverTagList()[i];
-        const QColor iconColor = hover ? ColorRegistry::color(QStringLiteral("KL_Red")) : muted;
-        remove->setIcon(SymbolIcon::icon(QStringLiteral("minus.circle.fill"), iconColor));
         remove->setFixedWidth(16);
         remove->setAttribute(Qt::WA_Hover);
         remove->setProperty("tagIndex", int(i));
@@ -316,6 +351,24 @@ void ChangeListRowView::rebuildSecondLine()
         m_secondLayout->addWidget(chip);
     }
     m_secondLayout->addStretch(1);
+}
+
+void ChangeListRowView::fillSecondLine()
+{
+    if (m_commitLabel) {
+        m_commitLabel->setText(m_change->commit());
+        m_commitLabel->setAccessibleName(tr("Commit %1").arg(m_change->commit()));
+    }
+    if (m_categoryLabel && m_change->category())
+        m_categoryLabel->setText(m_change->category()->title());
+    const QColor muted = ReleaseStyle::textOn(QStringLiteral("OV_Taupe"), palette().color(QPalette::Base));
+    for (qsizetype i = 0; i < m_tagTitles.size() && i < m_change->tags().size(); ++i) {
+        const TagPtr &tag = m_change->tags()[i];
+        m_tagTitles[i]->setText(tag ? tag->title() : QString());
+        const bool hover = i < m_change->isHoverTagList().size() && m_change->isHoverTagList()[i];
+        const QColor iconColor = hover ? ColorRegistry::color(QStringLiteral("KL_Red")) : muted;
+        m_tagRemoveButtons[i]->setIcon(SymbolIcon::icon(QStringLiteral("minus.circle.fill"), iconColor));
+    }
 }
 
 void ChangeListRowView::rebuildTranslations()
@@ -385,6 +438,7 @@ void ChangeListRowView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange) {
         m_secondKey.clear();
+        m_secondShape.clear();
         rebuildSecondLine();
         applyColors();
     }

@@ -34,6 +34,9 @@ public:
     ~ChangeListRowView() override;
 
     ChangePtr change() const { return m_change; }
+    // Shows another change of `release` in this row, as if the row had been
+    // made for it.
+    void setChange(ChangePtr change, ReleasePtr release);
     TQChangeTextEditor *textEditor() const { return m_text; }
     QCheckBox *selectionBox() const { return m_selected; }
     QToolButton *typeMenuButton() const { return m_typeMenu; }
@@ -63,6 +66,8 @@ private:
     void fillCategoryMenu();
     void fillTagMenu();
     void rebuildSecondLine();
+    void buildSecondLine(const QString &shape, bool shown);
+    void fillSecondLine();
     void rebuildTranslations();
     void applyColors();
 
@@ -85,6 +90,10 @@ private:
     QWidget *m_second = nullptr;
     QHBoxLayout *m_secondLayout = nullptr;
     QList<QToolButton *> m_tagRemoveButtons;
+    QLabel *m_commitLabel = nullptr;
+    QLabel *m_categoryLabel = nullptr;
+    QList<QLabel *> m_tagTitles;
+    QString m_secondShape;
     QWidget *m_translations = nullptr;
     QVBoxLayout *m_translationsLayout = nullptr;
     QWidget *m_trashLine = nullptr;

@@ -26,6 +26,7 @@
 #include "style/SymbolIcon.h"
 #include "shell/ToolBarTitle.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -234,12 +235,24 @@ void ChangesManagerView::setSelection(const ReleasePtr &release)
 
 void ChangesManagerView::showEditor()
 {
+    auto *host = static_cast<OutlineHost *>(m_editorHost);
+    if (m_editor && m_selection) {
+        // The editor shows the newly selected release with the widgets it
+        // has; what was being typed in it is already in the previous release.
+        if (QWidget *focus = window()->focusWidget(); focus && m_editor->isAncestorOf(focus))
+            m_list->setFocus(Qt::OtherFocusReason);
+        m_editor->setUpdatesEnabled(false);
+        m_editor->setRelease(m_selection);
+        m_editor->setUpdatesEnabled(true);
+        host->setOutlined(m_selection->trash());
+        m_detail->setCurrentIndex(1);
+        return;
+    }
     if (m_editor) {
         m_editor->hide();
         m_editor->deleteLater();
         m_editor = nullptr;
     }
-    auto *host = static_cast<OutlineHost *>(m_editorHost);
     if (!m_selection) {
         m_detail->setCurrentIndex(0);
         host->setOutlined(false);

@@ -106,12 +106,12 @@ void ReleaseEditorView::build()
     m_titles.append(descriptionTitle);
     titleRow->addWidget(descriptionTitle);
     titleRow->addStretch(1);
-    auto release = m_release;
-    auto changelog = m_changelog;
+    // The editor's current release, also after it shows another one.
     m_chooser = TranslationWidgets::languageChooser(
-        m_changelog, [release]() { return release->translations(); },
-        [release, changelog](const QString &code) {
-            release->addTranslation(code, *changelog);
+        m_changelog, [this]() { return m_release->translations(); },
+        [this](const QString &code) {
+            const ReleasePtr release = m_release;
+            release->addTranslation(code, *m_changelog);
             release->objectWillChange.send();
         },
         descriptionPane);
@@ -256,6 +256,33 @@ void ReleaseEditorView::buildHeader()
 
 QList<ChangeListRowView *> ReleaseEditorView::rows() const { return m_rows; }
 
+void ReleaseEditorView::setRelease(ReleasePtr release)
+{
+    if (!release || release == m_release)
+        return;
+    m_release = std::move(release);
+    m_watch->clear();
+    m_watch->watch(m_release->objectWillChange);
+    // Not an added change: the list is not scrolled to its end.
+    m_knownChangeCount = int(m_release->changes().size());
+    {
+        const QSignalBlocker blocker(m_all);
+        m_all->setChecked(false);
+    }
+    {
+        // Always set anew: the undo history belongs to the previous release.
+        const QSignalBlocker blocker(m_description);
+        m_description->setPlainText(m_release->content());
+    }
+    if (m_versionEditor && !m_release->unreleased())
+        m_versionEditor->setRelease(m_release);
+    m_translationsKey.clear();
+    TranslationWidgets::refreshLanguageChooser(m_chooser);
+    refresh();
+    applyDescriptionStyle();
+    m_changesScroll->verticalScrollBar()->setValue(0);
+}
+
 AddReleaseView *ReleaseEditorView::convertSheet() const { return m_sheet; }
 
 void ReleaseEditorView::refresh()
@@ -312,14 +339,31 @@ void ReleaseEditorView::syncRows()
     QHash<const Change *, ChangeListRowView *> existing;
     for (ChangeListRowView *row : std::as_const(m_rows))
         existing.insert(row->change().get(), row);
+    QList<ChangePtr> shown;
     for (const ChangePtr &change : m_release->changes()) {
-        if (!change || (change->trash() && !show))
-            continue;
+        if (change && (!change->trash() || show))
+            shown.append(change);
+    }
+    // Rows keep their change where they can; the others show the changes
+    // left over (another release was chosen), and only the difference is
+    // made or dropped.
+    QList<ChangeListRowView *> spare;
+    for (ChangeListRowView *row : std::as_const(m_rows)) {
+        if (!shown.contains(row->change()))
+            spare.append(existing.take(row->change().get()));
+    }
+    for (const ChangePtr &change : std::as_const(shown)) {
         ChangeListRowView *row = existing.take(change.get());
+        if (!row && !spare.isEmpty()) {
+            row = spare.takeFirst();
+            row->setChange(change, m_release);
+        }
         if (!row)
             row = new ChangeListRowView(m_changelog, change, m_release, m_trashShow, m_changesScroll->widget());
         rows.append(row);
     }
+    for (ChangeListRowView *row : std::as_const(spare))
+        existing.insert(row->change().get(), row);
     for (ChangeListRowView *row : std::as_const(existing)) {
         m_rowsLayout->removeWidget(row);
         row->hide();

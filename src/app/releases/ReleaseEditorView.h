@@ -39,6 +39,10 @@ public:
     ~ReleaseEditorView() override;
 
     ReleasePtr release() const { return m_release; }
+    // Shows another release, reusing the widgets made for the previous one:
+    // as if the editor had been made for `release` (nothing is edited, the
+    // lists start at the top), only quicker.
+    void setRelease(ReleasePtr release);
     bool isUnreleasedForm() const { return m_unreleasedForm; }
 
     QPlainTextEdit *descriptionEditor() const { return m_description; }

@@ -63,6 +63,20 @@ void TQChangeTextEditor::refresh()
     applyColors();
 }
 
+void TQChangeTextEditor::setChange(ChangePtr change)
+{
+    if (change == m_change)
+        return;
+    if (m_editing) {
+        // Everything typed so far is already in the previous change.
+        m_editing = false;
+        m_editor->hide();
+        m_display->show();
+    }
+    m_change = std::move(change);
+    refresh();
+}
+
 void TQChangeTextEditor::startEditing()
 {
     if (m_editing)

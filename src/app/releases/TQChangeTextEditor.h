@@ -22,6 +22,11 @@ class TQChangeTextEditor : public QWidget
 public:
     TQChangeTextEditor(std::shared_ptr<Changelog> changelog, ChangePtr change, QWidget *parent = nullptr);
 
+    ChangePtr change() const { return m_change; }
+    // Shows another change (a row being reused): editing ends first, so no
+    // keystroke ever reaches the new change meant for the previous one.
+    void setChange(ChangePtr change);
+
     bool isEditing() const { return m_editing; }
     void startEditing();
     // Shows the change's current text (after the change announced an edit).

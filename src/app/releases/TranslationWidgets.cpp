@@ -14,6 +14,12 @@ QWidget *languageChooser(const std::shared_ptr<Changelog> &changelog, Translatio
     return new LanguageChooserView(changelog, std::move(translations), std::move(action), parent);
 }
 
+void refreshLanguageChooser(QWidget *chooser)
+{
+    if (auto *view = qobject_cast<LanguageChooserView *>(chooser))
+        view->refresh();
+}
+
 QWidget *translationRow(const std::shared_ptr<Changelog> &changelog, const LocalizationPtr &translation,
                         bool textEditor, MoveToTrashAction moveToTrash, QWidget *parent)
 {

@@ -22,6 +22,9 @@ using MoveToTrashAction = std::function<void(const LocalizationPtr &)>;
 // edited.
 QWidget *languageChooser(const std::shared_ptr<Changelog> &changelog, TranslationsGetter translations,
                          LocalizationAction action, QWidget *parent);
+// Shows the offered language again after the translations it reads changed
+// without a signal (its object was swapped).
+void refreshLanguageChooser(QWidget *chooser);
 // Edits the translation's text in place (multi-line when `textEditor`); its
 // trash button calls `moveToTrash`, then marks the document as edited.
 QWidget *translationRow(const std::shared_ptr<Changelog> &changelog, const LocalizationPtr &translation,

@@ -211,6 +211,16 @@ void VersionEditorView::build()
     applyColors();
 }
 
+void VersionEditorView::setRelease(ReleasePtr release)
+{
+    if (!release || release == m_release)
+        return;
+    m_release = std::move(release);
+    m_watch->clear();
+    m_watch->watch(m_release->objectWillChange);
+    setEditing(false);
+}
+
 VersionStepper *VersionEditorView::stepper(int field) const { return m_steppers.value(field); }
 
 void VersionEditorView::setEditing(bool editing)

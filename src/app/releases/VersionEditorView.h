@@ -29,6 +29,8 @@ class VersionEditorView : public QWidget
 public:
     VersionEditorView(std::shared_ptr<Changelog> changelog, ReleasePtr release, QWidget *parent = nullptr);
 
+    // Shows another release, not editing, as if made for it.
+    void setRelease(ReleasePtr release);
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);
 
