@@ -241,9 +241,7 @@ void ChangesManagerView::showEditor()
         // has; what was being typed in it is already in the previous release.
         if (QWidget *focus = window()->focusWidget(); focus && m_editor->isAncestorOf(focus))
             m_list->setFocus(Qt::OtherFocusReason);
-        m_editor->setUpdatesEnabled(false);
         m_editor->setRelease(m_selection);
-        m_editor->setUpdatesEnabled(true);
         host->setOutlined(m_selection->trash());
         m_detail->setCurrentIndex(1);
         return;
