@@ -10,6 +10,7 @@
 #include "style/ColorRegistry.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -19,6 +20,43 @@
 namespace tq {
 
 namespace {
+
+// A word-wrapped label that remembers its heights for the widths asked: a
+// layout asks many times while it settles, and each answer would wrap the
+// whole text again.
+class WrappedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const QString shown = text();
+        if (shown != m_measured) {
+            m_measured = shown;
+            m_heights.clear();
+        }
+        if (const auto found = m_heights.constFind(width); found != m_heights.cend())
+            return *found;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 16)
+            m_heights.clear();
+        m_heights.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString m_measured;
+    mutable QHash<int, int> m_heights;
+};
 
 QFont textFont(const QFont &base)
 {
@@ -34,7 +72,7 @@ TQChangeTextEditor::TQChangeTextEditor(std::shared_ptr<Changelog> changelog, Cha
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_display = new QLabel(this);
+    m_display = new WrappedLabel(this);
     m_display->setObjectName(QStringLiteral("changeText"));
     m_display->setWordWrap(true);
     m_display->setTextFormat(Qt::PlainText);
@@ -43,7 +81,10 @@ TQChangeTextEditor::TQChangeTextEditor(std::shared_ptr<Changelog> changelog, Cha
     m_display->setMinimumHeight(24);
     m_display->setMaximumHeight(120);
     m_display->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_display->setFocusPolicy(Qt::StrongFocus);
+    // The shown text takes the keyboard focus through this widget: a label
+    // that takes the focus itself lays its text out as a whole document,
+    // many times more work for every row.
+    setFocusPolicy(Qt::StrongFocus);
     m_display->setCursor(Qt::IBeamCursor);
     m_display->installEventFilter(this);
     m_layout->addWidget(m_display);
@@ -60,6 +101,7 @@ void TQChangeTextEditor::refresh()
     }
     m_display->setText(text.isEmpty() ? QStringLiteral("No release change content") : text);
     m_display->setAccessibleName(text.isEmpty() ? tr("Change text, empty") : tr("Change text"));
+    setAccessibleName(m_display->accessibleName());
     applyColors();
 }
 
@@ -72,6 +114,7 @@ void TQChangeTextEditor::setChange(ChangePtr change)
         m_editing = false;
         m_editor->hide();
         m_display->show();
+        setFocusPolicy(Qt::StrongFocus);
     }
     m_change = std::move(change);
     refresh();
@@ -105,6 +148,7 @@ void TQChangeTextEditor::startEditing()
     fitEditorHeight();
     // Only the shown one counts for the row's height.
     m_display->hide();
+    setFocusPolicy(Qt::NoFocus);
     m_editor->show();
     m_editor->setFocus(Qt::MouseFocusReason);
 }
@@ -118,6 +162,7 @@ void TQChangeTextEditor::stopEditing()
     refresh();
     m_editor->hide();
     m_display->show();
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void TQChangeTextEditor::typed()
@@ -154,13 +199,6 @@ bool TQChangeTextEditor::eventFilter(QObject *watched, QEvent *event)
             startEditing();
             return true;
         }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                startEditing();
-                return true;
-            }
-        }
     } else if (watched == m_editor) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
             Logger::global().debug(QStringLiteral("LocalizationView TextField focus removed"));
@@ -172,11 +210,21 @@ bool TQChangeTextEditor::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             stopEditing();
-            m_display->setFocus();
+            setFocus();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TQChangeTextEditor::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (!m_editing && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        startEditing();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TQChangeTextEditor::changeEvent(QEvent *event)

@@ -9,6 +9,7 @@
 #include "releases/ReleaseEdits.h"
 #include "shell/ModelDocument.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,4 +202,26 @@ TEST(VersionEditorView, EditsMarkTheDocumentAndRedrawTheBadge)
     EXPECT_EQ(f.v110->versionString(), QStringLiteral("1.1.1"));
     EXPECT_EQ(f.v110->version()->alias(), QStringLiteral("Ai"));
     EXPECT_EQ(edits.count(), 5);
+}
+
+TEST(TQChangeTextEditor, KeyboardStartsAndEndsEditing)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        ReleasesFixture f;
+        ReleaseEditorView editor(f.context(), f.unreleased);
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        TQChangeTextEditor *text = editor.rows().first()->textEditor();
+        text->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(text->hasFocus()) << key;
+        EXPECT_EQ(text->accessibleName(), QStringLiteral("Change text"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(text->isEditing()) << key;
+        EXPECT_TRUE(text->editor()->hasFocus()) << key;
+        QTest::keyClicks(text->editor(), QStringLiteral("!"));
+        QTest::keyClick(text->editor(), Qt::Key_Escape);
+        EXPECT_FALSE(text->isEditing()) << key;
+        EXPECT_TRUE(text->hasFocus()) << key;
+        EXPECT_EQ(text->display()->text(), QStringLiteral("first!"));
+    }
 }
