@@ -16,10 +16,16 @@ LanguageBadge::LanguageBadge(const QString &code, QWidget *parent) : QLabel(code
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     setFont(small);
+    setCode(code);
+    updateStyle();
+}
+
+void LanguageBadge::setCode(const QString &code)
+{
+    setText(code);
     const QString name = languageDisplayName(code).value_or(QString());
     setToolTip(name);
     setAccessibleName(name.isEmpty() ? code : name);
-    updateStyle();
 }
 
 void LanguageBadge::setMuted(bool muted)

@@ -14,6 +14,8 @@ public:
     explicit LanguageBadge(const QString &code, QWidget *parent = nullptr);
 
     QString code() const { return text(); }
+    // Shows another language (a row being reused).
+    void setCode(const QString &code);
     // The muted look of a row being edited.
     void setMuted(bool muted);
 

@@ -49,26 +49,48 @@ TranslationRow::TranslationRow(std::shared_ptr<Changelog> changelog, Localizatio
     m_trash->hide();
     connect(m_trash, &QToolButton::clicked, this, &TranslationRow::moveToTrash);
 
-    if (m_localization) {
-        // The text may change elsewhere (another row of the same translation,
-        // a restore): show it again once the change is made.
-        QPointer<TranslationRow> self(this);
-        m_watch->subscription = m_localization->objectWillChange.connect([self] {
-            if (!self || self->m_rebuildQueued)
-                return;
-            self->m_rebuildQueued = true;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_rebuildQueued = false;
-                    if (!self->m_editing)
-                        self->rebuild();
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    watchLocalization();
+}
+
+void TranslationRow::watchLocalization()
+{
+    m_watch->subscription = {};
+    if (!m_localization)
+        return;
+    // The text may change elsewhere (another row of the same translation,
+    // a restore): show it again once the change is made.
+    QPointer<TranslationRow> self(this);
+    m_watch->subscription = m_localization->objectWillChange.connect([self] {
+        if (!self || self->m_rebuildQueued)
+            return;
+        self->m_rebuildQueued = true;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (!self)
+                    return;
+                self->m_rebuildQueued = false;
+                if (!self->m_editing)
+                    self->rebuild();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TranslationRow::setLocalization(LocalizationPtr localization)
+{
+    if (localization == m_localization)
+        return;
+    // Typing so far went into the previous translation; the control that
+    // wrote into it goes with the rebuilt body.
+    const bool wasEditing = m_editing;
+    m_editing = false;
+    m_localization = std::move(localization);
+    watchLocalization();
+    m_badge->setCode(m_localization ? m_localization->locale() : QString());
+    rebuild();
+    if (wasEditing)
+        emit editingChanged(false);
 }
 
 TranslationRow::~TranslationRow() = default;

@@ -33,6 +33,9 @@ public:
     ~TranslationRow() override;
 
     LocalizationPtr localization() const { return m_localization; }
+    // Shows another translation, not editing, as if the row had been made
+    // for it (an editor reusing its rows for another object).
+    void setLocalization(LocalizationPtr localization);
     bool isEditing() const { return m_editing; }
     // What a click on the row does: editing mode with the focus in the text
     // control.
@@ -74,6 +77,7 @@ protected:
 
 private:
     void rebuild();
+    void watchLocalization();
     void setEditing(bool editing);
     void moveToTrash();
     void updateIcons();

@@ -383,6 +383,23 @@ void ChangeListRowView::rebuildTranslations()
     if (key == m_translationsKey)
         return;
     m_translationsKey = key;
+    LocalizationList shown;
+    bool trashedShown = false;
+    for (const LocalizationPtr &translation : m_change->translations()) {
+        if (!translation || (translation->trash() && !trashShow))
+            continue;
+        shown.append(translation);
+        trashedShown = trashedShown || translation->trash();
+    }
+    // Rows of translations not in the trash take the new ones in place.
+    if (!trashedShown && !m_translationBarsShown && shown.size() == m_translationRows.size()) {
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            TranslationWidgets::rebindTranslationRow(m_translationRows[i], shown[i]);
+        m_translations->setMinimumHeight(int(std::min<qsizetype>(125, 25 * m_change->translations().size())));
+        return;
+    }
+    m_translationRows.clear();
+    m_translationBarsShown = trashedShown;
     while (QLayoutItem *item = m_translationsLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
@@ -395,8 +412,10 @@ void ChangeListRowView::rebuildTranslations()
     for (const LocalizationPtr &translation : m_change->translations()) {
         if (!translation || (translation->trash() && !trashShow))
             continue;
-        m_translationsLayout->addWidget(TranslationWidgets::translationRow(
-            m_changelog, translation, false, [](const LocalizationPtr &t) { t->setTrash(true); }, m_translations));
+        QWidget *row = TranslationWidgets::translationRow(
+            m_changelog, translation, false, [](const LocalizationPtr &t) { t->setTrash(true); }, m_translations);
+        m_translationsLayout->addWidget(row);
+        m_translationRows.append(row);
         if (translation->trash()) {
             m_translationsLayout->addWidget(TranslationWidgets::trashedEntryBar(
                 [changelog, change, translation]() { ReleaseEdits::deleteTranslationPermanently(*changelog, change, translation); },

@@ -96,6 +96,8 @@ private:
     QString m_secondShape;
     QWidget *m_translations = nullptr;
     QVBoxLayout *m_translationsLayout = nullptr;
+    QList<QWidget *> m_translationRows;
+    bool m_translationBarsShown = false;
     QWidget *m_trashLine = nullptr;
     QVBoxLayout *m_outer = nullptr;
     QString m_secondKey;

@@ -3,6 +3,7 @@
 #include "config/LanguageChooserView.h"
 #include "config/LocalizationView.h"
 #include "config/TrashedEntryBar.h"
+#include "config/TranslationRow.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,12 @@ QWidget *translationRow(const std::shared_ptr<Changelog> &changelog, const Local
     return new LocalizationView(changelog, translation,
                                 textEditor ? LocalizationView::Form::TextEditor : LocalizationView::Form::TextField,
                                 std::move(moveToTrash), parent);
+}
+
+void rebindTranslationRow(QWidget *row, const LocalizationPtr &translation)
+{
+    if (auto *view = qobject_cast<TranslationRow *>(row))
+        view->setLocalization(translation);
 }
 
 QWidget *trashedEntryBar(std::function<void()> deletePermanently, std::function<void()> undoDeletion, QWidget *parent)

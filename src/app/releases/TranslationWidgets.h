@@ -29,6 +29,9 @@ void refreshLanguageChooser(QWidget *chooser);
 // trash button calls `moveToTrash`, then marks the document as edited.
 QWidget *translationRow(const std::shared_ptr<Changelog> &changelog, const LocalizationPtr &translation,
                         bool textEditor, MoveToTrashAction moveToTrash, QWidget *parent);
+// Makes a row of translationRow() show another translation, as if made for
+// it.
+void rebindTranslationRow(QWidget *row, const LocalizationPtr &translation);
 // "Delete Permanently" and "Undo deletion".
 QWidget *trashedEntryBar(std::function<void()> deletePermanently, std::function<void()> undoDeletion,
                          QWidget *parent);

@@ -16,6 +16,7 @@
 #include "model/Tag.h"
 #include "releases/ReleaseEdits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHoverEvent>
 #include <QImage>
@@ -95,7 +96,8 @@ QStringList looks(ChangeListRowView *row)
     }
     for (TranslationRow *translation : row->findChildren<TranslationRow *>()) {
         if (translation->isVisibleTo(row))
-            seen.append(QStringLiteral("translation:") + translation->localization()->locale());
+            seen.append(QStringLiteral("translation:") + translation->accessibleName() + QLatin1Char('=')
+                        + translation->localization()->locale());
     }
     for (QToolButton *button : row->findChildren<QToolButton *>()) {
         if (button->isVisibleTo(row))
@@ -195,6 +197,46 @@ TEST(ReleaseEditorReuse, TypingBeforeTheSwitchStaysWithItsChange)
     EXPECT_EQ(first->content(), QStringLiteral("firstabc"));
     EXPECT_EQ(f.v100->content(), QStringLiteral("!The first one"));
     EXPECT_EQ(f.unreleased->content(), QStringLiteral("Notes"));
+}
+
+// A translation of a change being edited when another release with the same
+// arrangement is shown: the typing stays in the first translation.
+TEST(ReleaseEditorReuse, TranslationTypedBeforeTheSwitchStaysWithIt)
+{
+    ReuseFixture f;
+    ReleaseEditorView editor(f.context(), f.v100);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QSignalSpy edits(f.changelog.get(), &Changelog::contentChanged);
+    auto rows = editor.rows().first()->translationsArea()->findChildren<TranslationRow *>();
+    ASSERT_EQ(rows.size(), 1);
+    TranslationRow *row = rows.first();
+    const LocalizationPtr eins = f.one->translations().first();
+    row->startEditing();
+    ASSERT_TRUE(row->isEditing());
+    auto *field = qobject_cast<QPlainTextEdit *>(row->textControl());
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("?"));
+    EXPECT_EQ(eins->translation(), QStringLiteral("eins?"));
+
+    editor.setRelease(f.v110);
+    settle();
+    ASSERT_EQ(editor.rows().first()->change(), f.uno);
+    EXPECT_FALSE(row->isEditing());
+    EXPECT_EQ(row->localization(), f.uno->translations().first());
+    EXPECT_EQ(f.uno->translations().first()->translation(), QStringLiteral("un"));
+    EXPECT_EQ(eins->translation(), QStringLiteral("eins?"));
+    QTest::qWait(1500);
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(f.uno->translations().first()->translation(), QStringLiteral("un"));
+
+    // Editing again writes into the translation shown now.
+    row->startEditing();
+    field = qobject_cast<QPlainTextEdit *>(row->textControl());
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("!"));
+    EXPECT_EQ(f.uno->translations().first()->translation(), QStringLiteral("un!"));
+    EXPECT_EQ(eins->translation(), QStringLiteral("eins?"));
 }
 
 TEST(ReleaseEditorReuse, ControlsActOnTheChangeShownNow)
