@@ -3,17 +3,25 @@
 #include "model/TypeEnum.h"
 #include "style/ColorRegistry.h"
 
+#include <QHash>
 #include <QPainter>
 
 namespace tq {
 
 TypeLabelView::TypeLabelView(QWidget *parent) : QWidget(parent)
 {
-    // 110 points, or wider when the font needs it for the longest type name.
-    int widest = 0;
-    for (const TypeEnum &type : TypeEnum::allCases())
-        widest = std::max(widest, fontMetrics().horizontalAdvance(type.title()));
-    setFixedSize(std::max(110, widest + 40), std::max(20, fontMetrics().height() + 4));
+    // 110 points, or wider when the font needs it for the longest type name;
+    // measured once per font, every row has one.
+    static QHash<QString, QSize> sizes;
+    const QString fontKey = font().key();
+    auto found = sizes.constFind(fontKey);
+    if (found == sizes.cend()) {
+        int widest = 0;
+        for (const TypeEnum &type : TypeEnum::allCases())
+            widest = std::max(widest, fontMetrics().horizontalAdvance(type.title()));
+        found = sizes.insert(fontKey, QSize(std::max(110, widest + 40), std::max(20, fontMetrics().height() + 4)));
+    }
+    setFixedSize(*found);
 }
 
 void TypeLabelView::setType(const QString &name, const QString &colorName, const QString &emoji)

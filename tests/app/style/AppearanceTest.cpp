@@ -1,5 +1,6 @@
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
+#include "style/ImageAssets.h"
 #include "style/SymbolIcon.h"
 
 #include <QApplication>
@@ -96,6 +97,31 @@ TEST(AppearanceTest, SymbolsAskedAgainKeepTheirOwnColourAndSize)
                 for (int x = 0; x < faded.width(); ++x)
                     strongest = std::max(strongest, faded.pixelColor(x, y).alpha());
             EXPECT_LT(strongest, 200) << round;
+        }
+    }
+}
+
+TEST(AppearanceTest, ImagesAskedAgainKeepTheirOwnTintAndSize)
+{
+    struct Case {
+        QColor tint;
+        QSize size;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {QColor(0x12, 0x34, 0x56), QSize(24, 24), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(24, 24), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(32, 32), 1.0},
+        {QColor(0xd0, 0x20, 0x20), QSize(24, 24), 2.0},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case &c : cases) {
+            const QPixmap pixmap = ImageAssets::pixmap(QStringLiteral("commit"), c.size, c.ratio, c.tint);
+            EXPECT_EQ(pixmap.devicePixelRatio(), c.ratio) << round;
+            EXPECT_LE(pixmap.width(), int(c.size.width() * c.ratio)) << round;
+            EXPECT_TRUE(pixmap.width() == int(c.size.width() * c.ratio) || pixmap.height() == int(c.size.height() * c.ratio))
+                << round;
+            EXPECT_EQ(inkOf(QIcon(pixmap)), c.tint) << round;
         }
     }
 }
