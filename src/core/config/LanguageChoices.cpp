@@ -9,19 +9,22 @@
 
 namespace tq {
 
-QList<LanguageInfoPtr> LanguageChoices::sortedLanguages(const Config &config)
+namespace {
+
+// The languages in their English names' order, only those `keep` accepts.
+// Each name is composed once, not at every comparison: the choosers ask for
+// this order each time the document changes, one chooser per row.
+template<typename Keep>
+QList<LanguageInfoPtr> sortedWhere(const Config &config, Keep keep)
 {
-    // Each name is composed once, not at every comparison: the choosers ask
-    // for this order each time the document changes.
     struct Keyed
     {
         QList<uint> key;
         LanguageInfoPtr info;
     };
     QList<Keyed> keyed;
-    keyed.reserve(config.languages().size());
     for (const LanguageInfoPtr &info : config.languages()) {
-        if (info)
+        if (info && keep(*info))
             keyed.append({info->language().normalized(QString::NormalizationForm_C).toUcs4(), info});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
@@ -34,11 +37,17 @@ QList<LanguageInfoPtr> LanguageChoices::sortedLanguages(const Config &config)
     return languages;
 }
 
+} // namespace
+
+QList<LanguageInfoPtr> LanguageChoices::sortedLanguages(const Config &config)
+{
+    return sortedWhere(config, [](const LanguageInfo &) { return true; });
+}
+
 QList<LanguageInfoPtr> LanguageChoices::languagesInUse(const Config &config)
 {
-    QList<LanguageInfoPtr> languages = sortedLanguages(config);
-    languages.removeIf([](const LanguageInfoPtr &info) { return !info->translate(); });
-    return languages;
+    // Filtered before sorting: the sort is stable, so the order is the same.
+    return sortedWhere(config, [](const LanguageInfo &info) { return info.translate(); });
 }
 
 QString LanguageChoices::offeredLanguage(const Config &config, const LocalizationList &translations)
