@@ -1,11 +1,13 @@
 // Decoding and encoding a keyed archive of 20,000 model-like objects,
-// against libplist's own parse and write of the same bytes. The codec's
-// decode includes libplist's parse, so that ratio shows what the
-// keyed-archive layer adds; its encode builds a libplist tree and writes it
-// with the codec's own binary writer.
+// against libplist's own parse and write of the same bytes. The codec reads
+// the bytes in place and writes from a table of its own, so each ratio is
+// the whole codec set against libplist's property-list work alone.
 //
 // --summary_only skips the Google Benchmark runs. A full run ends with a summary: the two ratios (medians of paired runs)
 // and the peak memory of one decode and one encode, each in a child process.
+
+#include "MedianTiming.h"
+#include "BenchMain.h"
 
 #include "archive/KeyedArchive.h"
 
@@ -27,6 +29,7 @@
 #include <vector>
 
 using namespace tq::archive;
+using tq::bench::pairedMedianMs;
 
 namespace {
 
@@ -287,31 +290,6 @@ long childPeakKiB(const std::function<void()> &work)
     return peak;
 }
 
-// Median CPU times (ms) of two pieces of work, run alternately so that a
-// change in the machine's load hits both alike; CPU time rather than wall
-// time, since the work is single-threaded and a busy machine stretches the
-// latter at random.
-std::pair<double, double> pairedMedianMs(const std::function<void()> &first, const std::function<void()> &second, int runs)
-{
-    auto time = [](const std::function<void()> &work) {
-        timespec start{};
-        timespec end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-    };
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(time(first));
-        b.push_back(time(second));
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
-}
-
 void summary()
 {
     Fixture &f = fixture();
@@ -363,28 +341,7 @@ void summary()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    bool filtered = false;
-    bool summaryOnly = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
-        if (std::strcmp(argv[i], "--summary_only") == 0)
-            summaryOnly = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    benchmark::Initialize(&argc, argv);
     fixture();
-    if (summaryOnly) {
-        summary();
-        return 0;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The summary runs every measurement once more; it is left out when
-    // only some benchmarks were asked for (profiling one of them, say).
-    if (!filtered)
-        summary();
+    tq::bench::runBenchmarks(argc, argv, summary);
     return 0;
 }

@@ -9,9 +9,10 @@
 // time the window waits for the copy an autosave archives off its thread.
 // "--summary_only" prints only the summary.
 
+#include "BenchMain.h"
 #include "BigChangelog.h"
 #include "MachineLoad.h"
-#include "ThreadClock.h"
+#include "MedianTiming.h"
 
 #include "archive/PropertyListGuard.h"
 #include "model/Category.h"
@@ -46,6 +47,8 @@
 using namespace tq;
 
 using tq::bench::bigChangelog;
+
+using tq::bench::pairedMedianMs;
 
 namespace {
 
@@ -188,32 +191,6 @@ void BM_PeakMemoryOfOpen(benchmark::State &state)
 }
 BENCHMARK(BM_PeakMemoryOfOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Median CPU times (ms) of two pieces of work run alternately, so that a
-// change in the machine's load hits both alike. The allocator merges freed
-// blocks between them, untimed (glibc's mallopt does that before it sets
-// anything): glibc merges them lazily, on a later large request, so one
-// piece would otherwise pay for the millions of nodes the other one freed.
-// Nothing is given back to the system, so neither starts on cold pages.
-std::pair<double, double> pairedMedianMs(const std::function<void()> &first, const std::function<void()> &second, int runs)
-{
-    auto time = [](const std::function<void()> &work) {
-        const double start = bench::threadMs();
-        work();
-        const double elapsed = bench::threadMs() - start;
-        mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4)); // glibc's default
-        return elapsed;
-    };
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 0; i < runs; ++i) {
-        a.push_back(time(first));
-        b.push_back(time(second));
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
-}
-
 void summary()
 {
     const QByteArray &data = documentData();
@@ -262,13 +239,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2]);
-    const bool summaryOnly = argc >= 2 && std::strcmp(argv[argc - 1], "--summary_only") == 0;
-    if (summaryOnly)
-        --argc;
-    benchmark::Initialize(&argc, argv);
-    if (!summaryOnly)
-        benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    summary();
+    bench::runBenchmarks(argc, argv, summary);
     return 0;
 }

@@ -6,6 +6,7 @@
 //
 // --summary_only skips the Google Benchmark runs.
 
+#include "BenchMain.h"
 #include "BigChangelog.h"
 #include "ThreadClock.h"
 
@@ -238,22 +239,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    bool summaryOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--summary_only") == 0) {
-            summaryOnly = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    }
-    if (!summaryOnly) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    summary();
+    bench::runBenchmarks(argc, argv, summary);
     std::fflush(stdout);
     documentSlot(true).reset();
     documentSlot(false).reset();

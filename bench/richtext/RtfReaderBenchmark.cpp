@@ -8,6 +8,9 @@
 // text, their ratio, and the reader's time at 2.5, 5 and 10 MB (it grows
 // linearly when each doubling of the input doubles the time).
 
+#include "MedianTiming.h"
+#include "BenchMain.h"
+
 #include "richtext/RtfReader.h"
 #include "richtext/TextDocumentBridge.h"
 
@@ -26,6 +29,7 @@
 #include <map>
 
 using namespace tq;
+using tq::bench::medianMs;
 
 namespace {
 
@@ -167,31 +171,6 @@ void BM_SetHtmlOfTheSameText(benchmark::State &state)
     }
 }
 
-// Median CPU times (ms) of pieces of work run in turn, so that a change in
-// the machine's load hits all alike.
-std::vector<double> medianMs(const std::vector<std::function<void()>> &work, int runs)
-{
-    auto time = [](const std::function<void()> &piece) {
-        timespec start{};
-        timespec end{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        piece();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-    };
-    std::vector<std::vector<double>> times(work.size());
-    for (int i = 0; i < runs; ++i) {
-        for (size_t k = 0; k < work.size(); ++k)
-            times[k].push_back(time(work[k]));
-    }
-    std::vector<double> medians;
-    for (std::vector<double> &t : times) {
-        std::sort(t.begin(), t.end());
-        medians.push_back(t[t.size() / 2]);
-    }
-    return medians;
-}
-
 void summary()
 {
     Fixture &f = fixture();
@@ -231,26 +210,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bool filtered = false;
-    bool summaryOnly = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
-        if (std::strcmp(argv[i], "--summary_only") == 0)
-            summaryOnly = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    benchmark::Initialize(&argc, argv);
     fixture();
-    if (summaryOnly) {
-        summary();
-        return 0;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!filtered)
-        summary();
+    tq::bench::runBenchmarks(argc, argv, summary);
     return 0;
 }
