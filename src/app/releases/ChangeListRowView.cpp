@@ -17,6 +17,7 @@
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
+#include "shell/MenuText.h"
 #include "shell/TrashShowState.h"
 
 #include <QCheckBox>
@@ -227,7 +228,7 @@ void ChangeListRowView::fillTypeMenu()
     QMenu *menu = menuOf(m_typeMenu);
     menu->clear();
     for (const TypeEnum &type : TypeEnum::allCases()) {
-        QAction *item = menu->addAction(type.emoji() + QLatin1Char(' ') + tr(qPrintable(type.title())));
+        QAction *item = menu->addAction(MenuText::changeTypeItem(type));
         connect(item, &QAction::triggered, this, [this, type]() { ReleaseEdits::setChangeType(*m_changelog, m_change, type); });
     }
 }
@@ -241,7 +242,7 @@ void ChangeListRowView::fillCategoryMenu()
     for (const CategoryPtr &category : m_changelog->config()->categoryList()) {
         if (!category)
             continue;
-        connect(menu->addAction(category->title()), &QAction::triggered, this,
+        connect(menu->addAction(MenuText::escaped(category->title())), &QAction::triggered, this,
                 [this, category]() { ReleaseEdits::setCategory(*m_changelog, m_change, category); });
     }
 }
@@ -253,7 +254,7 @@ void ChangeListRowView::fillTagMenu()
     for (const TagPtr &tag : m_changelog->config()->tagList()) {
         if (!tag)
             continue;
-        connect(menu->addAction(tag->title()), &QAction::triggered, this,
+        connect(menu->addAction(MenuText::escaped(tag->title())), &QAction::triggered, this,
                 [this, tag]() { ReleaseEdits::addTag(*m_changelog, m_change, tag); });
     }
 }

@@ -11,6 +11,7 @@
 #include "SharedState.h"
 #include "ShellCommands.h"
 #include "ShellDocument.h"
+#include "MenuText.h"
 #include "UserDialogs.h"
 
 #include "model/TypeEnum.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QToolBar>
@@ -69,6 +71,13 @@ MenuCommands::MenuCommands(DocumentController &controller, QObject *parent)
     buildChangelogMenu();
     buildWindowMenu();
     buildHelpMenu();
+    // Help texts of items (the trash commands, the recent files' paths) show
+    // while the item is under the pointer.
+    for (QMenu *menu : std::as_const(m_menus)) {
+        menu->setToolTipsVisible(true);
+        for (QMenu *submenu : menu->findChildren<QMenu *>())
+            submenu->setToolTipsVisible(true);
+    }
 
     connect(&controller, &DocumentController::focusedWindowChanged, this, &MenuCommands::updateStates);
     connect(&controller, &DocumentController::windowStateChanged, this, &MenuCommands::updateStates);
@@ -96,46 +105,60 @@ QAction *MenuCommands::add(QMenu *menu, const QString &name, const QString &text
     return action;
 }
 
-void MenuCommands::populate(QMenuBar *menuBar, DocumentWindow *)
+void MenuCommands::populate(QMenuBar *menuBar, DocumentWindow *window)
 {
     for (QMenu *menu : std::as_const(m_menus))
         menuBar->addMenu(menu);
+    // F10 opens the first menu, as in GNOME and KDE applications; from there
+    // the arrow keys reach the others.
+    auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), window ? static_cast<QWidget *>(window) : menuBar);
+    openMenus->setObjectName(QStringLiteral("openMenuBar"));
+    openMenus->setContext(Qt::WindowShortcut);
+    connect(openMenus, &QShortcut::activated, menuBar, [menuBar]() {
+        const QList<QAction *> entries = menuBar->actions();
+        for (QAction *entry : entries) {
+            if (entry->isVisible() && entry->isEnabled() && !entry->isSeparator()) {
+                menuBar->setActiveAction(entry);
+                return;
+            }
+        }
+    });
 }
 
 void MenuCommands::buildFileMenu()
 {
-    auto *menu = new QMenu(tr("File"));
+    auto *menu = new QMenu(tr("&File"));
     menu->setObjectName(QStringLiteral("fileMenu"));
     m_menus.append(menu);
     DocumentController &c = m_controller;
-    connect(add(menu, QStringLiteral("newDocument"), tr("New"), QKeySequence::New), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("newDocument"), tr("&New"), QKeySequence::New), &QAction::triggered, this,
             [&c]() { c.newDocument(); });
-    connect(add(menu, QStringLiteral("openDocument"), tr("Open…"), QKeySequence::Open), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("openDocument"), tr("&Open…"), QKeySequence::Open), &QAction::triggered, this,
             [&c]() { c.openDocument(); });
-    m_recentMenu = menu->addMenu(tr("Open Recent"));
+    m_recentMenu = menu->addMenu(tr("Open &Recent"));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("closeWindow"), tr("Close"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("closeWindow"), tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W)), &QAction::triggered, this,
             []() {
                 if (QWidget *window = QApplication::activeWindow())
                     window->close();
             });
-    connect(add(menu, QStringLiteral("saveDocument"), tr("Save"), QKeySequence::Save), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("saveDocument"), tr("&Save"), QKeySequence::Save), &QAction::triggered, this,
             [&c]() {
                 if (DocumentWindow *window = c.focusedWindow())
                     c.save(window);
             });
-    connect(add(menu, QStringLiteral("saveDocumentAs"), tr("Save As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+    connect(add(menu, QStringLiteral("saveDocumentAs"), tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, [&c]() {
                 if (DocumentWindow *window = c.focusedWindow())
                     c.saveAs(window);
             });
-    connect(add(menu, QStringLiteral("revertDocument"), tr("Revert to Saved")), &QAction::triggered, this, [&c]() {
+    connect(add(menu, QStringLiteral("revertDocument"), tr("Re&vert to Saved")), &QAction::triggered, this, [&c]() {
         if (DocumentWindow *window = c.focusedWindow())
             c.revert(window);
     });
     menu->addSeparator();
-    QAction *quit = add(menu, QStringLiteral("quit"), tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction *quit = add(menu, QStringLiteral("quit"), tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, [&c]() { c.quit(); });
 }
@@ -145,14 +168,14 @@ void MenuCommands::rebuildRecentMenu()
     m_recentMenu->clear();
     const QStringList files = m_controller.recentFiles().files();
     for (const QString &file : files) {
-        QAction *item = m_recentMenu->addAction(QFileInfo(file).fileName());
+        QAction *item = m_recentMenu->addAction(MenuText::escaped(QFileInfo(file).fileName()));
         item->setToolTip(file);
         item->setData(file);
         connect(item, &QAction::triggered, this, [this, file]() { m_controller.openFile(file); });
     }
     if (!files.isEmpty())
         m_recentMenu->addSeparator();
-    QAction *clear = m_recentMenu->addAction(tr("Clear Menu"));
+    QAction *clear = m_recentMenu->addAction(tr("&Clear Menu"));
     clear->setObjectName(QStringLiteral("clearRecent"));
     clear->setEnabled(!files.isEmpty());
     connect(clear, &QAction::triggered, this, [this]() { m_controller.recentFiles().clear(); });
@@ -161,94 +184,94 @@ void MenuCommands::rebuildRecentMenu()
 
 void MenuCommands::buildEditMenu()
 {
-    auto *menu = new QMenu(tr("Edit"));
+    auto *menu = new QMenu(tr("&Edit"));
     menu->setObjectName(QStringLiteral("editMenu"));
     m_menus.append(menu);
-    connect(add(menu, QStringLiteral("undo"), tr("Undo"), QKeySequence::Undo), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("undo"), tr("&Undo"), QKeySequence::Undo), &QAction::triggered, this,
             [this]() { forwardToEditor("undo"); });
-    connect(add(menu, QStringLiteral("redo"), tr("Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
+    connect(add(menu, QStringLiteral("redo"), tr("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
             &QAction::triggered, this, [this]() { forwardToEditor("redo"); });
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("cut"), tr("Cut"), QKeySequence::Cut), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("cut"), tr("Cu&t"), QKeySequence::Cut), &QAction::triggered, this,
             [this]() { forwardToEditor("cut"); });
-    connect(add(menu, QStringLiteral("copy"), tr("Copy"), QKeySequence::Copy), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("copy"), tr("&Copy"), QKeySequence::Copy), &QAction::triggered, this,
             [this]() { forwardToEditor("copy"); });
-    connect(add(menu, QStringLiteral("paste"), tr("Paste"), QKeySequence::Paste), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("paste"), tr("&Paste"), QKeySequence::Paste), &QAction::triggered, this,
             [this]() { forwardToEditor("paste"); });
-    connect(add(menu, QStringLiteral("selectAll"), tr("Select All"), QKeySequence::SelectAll), &QAction::triggered,
+    connect(add(menu, QStringLiteral("selectAll"), tr("Select &All"), QKeySequence::SelectAll), &QAction::triggered,
             this, [this]() { forwardToEditor("selectAll"); });
     connect(menu, &QMenu::aboutToShow, this, &MenuCommands::updateEditStates);
 
     menu->addSeparator();
     SharedState &shared = m_controller.shared();
-    QAction *show = add(menu, QStringLiteral("showTrash"), tr("Show Items in the Trash"), QKeySequence(Qt::ALT | Qt::Key_Z));
+    QAction *show = add(menu, QStringLiteral("showTrash"), tr("&Show Items in the Trash"), QKeySequence(Qt::ALT | Qt::Key_Z));
     show->setToolTip(tr("Show the elements in the trash in the corresponding lists."));
     show->setStatusTip(show->toolTip());
     connect(show, &QAction::triggered, this, [&shared]() { shared.trashShowState.setTrashShow(true); });
-    QAction *hide = add(menu, QStringLiteral("hideTrash"), tr("Hide Items in the Trash"),
+    QAction *hide = add(menu, QStringLiteral("hideTrash"), tr("&Hide Items in the Trash"),
                         QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z));
     connect(hide, &QAction::triggered, this, [&shared]() { shared.trashShowState.setTrashShow(false); });
 
     menu->addSeparator();
-    QAction *settings = add(menu, QStringLiteral("settings"), tr("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction *settings = add(menu, QStringLiteral("settings"), tr("Sett&ings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, [this]() { m_controller.showSettings(); });
 }
 
 void MenuCommands::buildFormatMenu()
 {
-    auto *menu = new QMenu(tr("Format"));
+    auto *menu = new QMenu(tr("F&ormat"));
     menu->setObjectName(QStringLiteral("formatMenu"));
     m_menus.append(menu);
     const auto item = [this, menu](const QString &name, const QString &text, const QKeySequence &key, int kind) {
         connect(add(menu, name, text, key), &QAction::triggered, this, [this, kind]() { formatText(kind); });
     };
-    item(QStringLiteral("bold"), tr("Bold"), QKeySequence::Bold, Bold);
-    item(QStringLiteral("italic"), tr("Italic"), QKeySequence::Italic, Italic);
-    item(QStringLiteral("underline"), tr("Underline"), QKeySequence::Underline, Underline);
+    item(QStringLiteral("bold"), tr("&Bold"), QKeySequence::Bold, Bold);
+    item(QStringLiteral("italic"), tr("&Italic"), QKeySequence::Italic, Italic);
+    item(QStringLiteral("underline"), tr("&Underline"), QKeySequence::Underline, Underline);
     menu->addSeparator();
-    item(QStringLiteral("bigger"), tr("Bigger"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Bigger);
-    item(QStringLiteral("smaller"), tr("Smaller"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Smaller);
+    item(QStringLiteral("bigger"), tr("Bi&gger"), QKeySequence(Qt::CTRL | Qt::Key_Plus), Bigger);
+    item(QStringLiteral("smaller"), tr("&Smaller"), QKeySequence(Qt::CTRL | Qt::Key_Minus), Smaller);
     menu->addSeparator();
-    item(QStringLiteral("alignLeft"), tr("Align Left"), {}, AlignLeft);
-    item(QStringLiteral("alignCenter"), tr("Center"), {}, AlignCenter);
-    item(QStringLiteral("alignRight"), tr("Align Right"), {}, AlignRight);
+    item(QStringLiteral("alignLeft"), tr("Align &Left"), {}, AlignLeft);
+    item(QStringLiteral("alignCenter"), tr("C&enter"), {}, AlignCenter);
+    item(QStringLiteral("alignRight"), tr("Align &Right"), {}, AlignRight);
     connect(menu, &QMenu::aboutToShow, this, &MenuCommands::updateEditStates);
 }
 
 void MenuCommands::buildViewMenu()
 {
-    auto *menu = new QMenu(tr("View"));
+    auto *menu = new QMenu(tr("&View"));
     menu->setObjectName(QStringLiteral("viewMenu"));
     m_menus.append(menu);
-    QAction *toolbar = add(menu, QStringLiteral("showToolbar"), tr("Show Toolbar"));
+    QAction *toolbar = add(menu, QStringLiteral("showToolbar"), tr("Show &Toolbar"));
     toolbar->setCheckable(true);
     connect(toolbar, &QAction::triggered, this, [this](bool checked) {
         if (DocumentWindow *window = m_controller.focusedWindow())
             window->toolBar()->setVisible(checked);
     });
-    connect(add(menu, QStringLiteral("toggleSidebar"), tr("Toggle Sidebar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)),
+    connect(add(menu, QStringLiteral("toggleSidebar"), tr("Toggle Side&bar"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)),
             &QAction::triggered, this, [this]() {
                 if (DocumentWindow *window = m_controller.focusedWindow())
                     PanelFactory::toggleSidebar(window->panelWidget());
             });
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("showReleases"), tr("Show Releases"), QKeySequence(Qt::CTRL | Qt::Key_1)),
+    connect(add(menu, QStringLiteral("showReleases"), tr("Show &Releases"), QKeySequence(Qt::CTRL | Qt::Key_1)),
             &QAction::triggered, this, [this]() { showPanelCommand(int(Panel::Changes), false); });
-    connect(add(menu, QStringLiteral("showPublisher"), tr("Show Publisher"), QKeySequence(Qt::CTRL | Qt::Key_2)),
+    connect(add(menu, QStringLiteral("showPublisher"), tr("Show &Publisher"), QKeySequence(Qt::CTRL | Qt::Key_2)),
             &QAction::triggered, this, [this]() { showPanelCommand(int(Panel::Publish), true); });
-    connect(add(menu, QStringLiteral("showTemplates"), tr("Show Templates"), QKeySequence(Qt::CTRL | Qt::Key_3)),
+    connect(add(menu, QStringLiteral("showTemplates"), tr("Show Te&mplates"), QKeySequence(Qt::CTRL | Qt::Key_3)),
             &QAction::triggered, this, [this]() { showPanelCommand(int(Panel::Templates), false); });
-    connect(add(menu, QStringLiteral("showConfiguration"), tr("Show Configuration"), QKeySequence(Qt::CTRL | Qt::Key_4)),
+    connect(add(menu, QStringLiteral("showConfiguration"), tr("Show &Configuration"), QKeySequence(Qt::CTRL | Qt::Key_4)),
             &QAction::triggered, this, [this]() { showPanelCommand(int(Panel::Config), false); });
 }
 
 void MenuCommands::buildChangelogMenu()
 {
-    auto *menu = new QMenu(tr("Changelog"));
+    auto *menu = new QMenu(tr("&Changelog"));
     menu->setObjectName(QStringLiteral("changelogMenu"));
     m_menus.append(menu);
-    connect(add(menu, QStringLiteral("addRelease"), tr("Add Release"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
+    connect(add(menu, QStringLiteral("addRelease"), tr("Add &Release"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
             &QAction::triggered, this, [this]() {
                 DocumentWindow *window = m_controller.focusedWindow();
                 if (!window)
@@ -258,11 +281,11 @@ void MenuCommands::buildChangelogMenu()
                 document->requestAddRelease();
                 document->sendViewChange();
             });
-    m_addChangeMenu = menu->addMenu(tr("Add change"));
+    m_addChangeMenu = menu->addMenu(tr("Add &change"));
     m_addChangeMenu->setObjectName(QStringLiteral("addChangeMenu"));
     for (const TypeEnum &type : TypeEnum::allCases()) {
         // The fixed English titles, not the names of the user's settings.
-        const QString text = type.emoji() + QLatin1Char(' ') + tr(qPrintable(type.title()));
+        const QString text = MenuText::changeTypeItem(type);
         const int key = type.menuKey().toUpper().at(0).unicode();
         QAction *item = add(m_addChangeMenu, QStringLiteral("addChange_%1").arg(type.rawValue()), text,
                             QKeySequence(QKeyCombination(Qt::AltModifier | Qt::ShiftModifier, Qt::Key(key))));
@@ -270,22 +293,22 @@ void MenuCommands::buildChangelogMenu()
         connect(item, &QAction::triggered, this, [this, raw]() { addChange(raw); });
     }
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("publishChangelog"), tr("Publish the changelog"),
+    connect(add(menu, QStringLiteral("publishChangelog"), tr("&Publish the changelog"),
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
             &QAction::triggered, this, &MenuCommands::publishChangelog);
 }
 
 void MenuCommands::buildWindowMenu()
 {
-    auto *menu = new QMenu(tr("Window"));
+    auto *menu = new QMenu(tr("&Window"));
     menu->setObjectName(QStringLiteral("windowMenu"));
     m_menus.append(menu);
-    connect(add(menu, QStringLiteral("minimize"), tr("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M)),
+    connect(add(menu, QStringLiteral("minimize"), tr("&Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M)),
             &QAction::triggered, this, []() {
                 if (QWidget *window = QApplication::activeWindow())
                     window->showMinimized();
             });
-    connect(add(menu, QStringLiteral("zoom"), tr("Zoom")), &QAction::triggered, this, []() {
+    connect(add(menu, QStringLiteral("zoom"), tr("&Zoom")), &QAction::triggered, this, []() {
         if (QWidget *window = QApplication::activeWindow())
             window->isMaximized() ? window->showNormal() : window->showMaximized();
     });
@@ -300,9 +323,9 @@ void MenuCommands::buildWindowMenu()
         m_themeGroup->addAction(item);
         connect(item, &QAction::triggered, this, [value]() { Appearance::instance().chooseTheme(value); });
     };
-    theme(QStringLiteral("darkMode"), tr("Dark mode"), Appearance::Theme::Dark);
-    theme(QStringLiteral("lightMode"), tr("Light mode"), Appearance::Theme::Light);
-    theme(QStringLiteral("systemMode"), tr("System mode"), Appearance::Theme::System);
+    theme(QStringLiteral("darkMode"), tr("&Dark mode"), Appearance::Theme::Dark);
+    theme(QStringLiteral("lightMode"), tr("&Light mode"), Appearance::Theme::Light);
+    theme(QStringLiteral("systemMode"), tr("&System mode"), Appearance::Theme::System);
     // The open windows, after a separator; rebuilt whenever the menu opens.
     m_windowListSeparator = menu->addSeparator();
     m_windowMenu = menu;
@@ -316,7 +339,8 @@ void MenuCommands::rebuildWindowList()
     const QList<DocumentWindow *> windows = m_controller.windows();
     m_windowListSeparator->setVisible(!windows.isEmpty());
     for (DocumentWindow *window : windows) {
-        auto *item = new QAction(window->displayName() + (window->isEdited() ? QStringLiteral(" •") : QString()), this);
+        auto *item = new QAction(MenuText::escaped(window->displayName()) + (window->isEdited() ? QStringLiteral(" •") : QString()),
+                                 this);
         item->setObjectName(QStringLiteral("windowItem"));
         item->setCheckable(true);
         item->setChecked(window == m_controller.focusedWindow());
@@ -343,17 +367,17 @@ QList<QAction *> MenuCommands::windowItems()
 
 void MenuCommands::buildHelpMenu()
 {
-    auto *menu = new QMenu(tr("Help"));
+    auto *menu = new QMenu(tr("&Help"));
     menu->setObjectName(QStringLiteral("helpMenu"));
     m_menus.append(menu);
-    connect(add(menu, QStringLiteral("help"), tr("Tallyquill Help"), QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("help"), tr("Tallyquill &Help"), QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
             [this]() { openPage(tr("Tallyquill Help"), helpUrl()); });
-    connect(add(menu, QStringLiteral("support"), tr("Visit Support Center")), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("support"), tr("Visit &Support Center")), &QAction::triggered, this,
             [this]() { openPage(tr("Visit Support Center"), QUrl(AppIdentity::supportUrl())); });
     menu->addSeparator();
-    connect(add(menu, QStringLiteral("releaseNotes"), tr("Release Notes")), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("releaseNotes"), tr("Release &Notes")), &QAction::triggered, this,
             &MenuCommands::showReleaseNotes);
-    connect(add(menu, QStringLiteral("showWelcome"), tr("Show Welcome")), &QAction::triggered, this,
+    connect(add(menu, QStringLiteral("showWelcome"), tr("Show &Welcome")), &QAction::triggered, this,
             [this]() { showPanelCommand(int(Panel::Welcome), false); });
 }
 

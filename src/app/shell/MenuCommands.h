@@ -33,7 +33,8 @@ public:
     explicit MenuCommands(DocumentController &controller, QObject *parent = nullptr);
     ~MenuCommands() override;
 
-    // Adds the menus to a window's menu bar.
+    // Adds the menus to a window's menu bar, and F10 to open them from the
+    // keyboard. Every menu and item has a mnemonic of its own in its menu.
     void populate(QMenuBar *menuBar, DocumentWindow *window);
 
     QList<QMenu *> menus() const { return m_menus; }

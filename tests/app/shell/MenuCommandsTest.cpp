@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+
+#include <functional>
 #include <QTemporaryDir>
 
 namespace tq::test {
@@ -28,7 +32,7 @@ TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
 {
     QStringList titles;
     for (QMenu *menu : controller->menuCommands().menus())
-        titles.append(menu->title());
+        titles.append(shown(menu->title()));
     EXPECT_EQ(titles, (QStringList{"File", "Edit", "Format", "View", "Changelog", "Window", "Help"}));
 
     struct Item {
@@ -70,7 +74,7 @@ TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
     for (const Item &item : items) {
         QAction *found = action(item.name);
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->text(), QString::fromUtf8(item.text)) << item.name;
+        EXPECT_EQ(shown(found->text()), QString::fromUtf8(item.text)) << item.name;
         EXPECT_EQ(found->shortcut().toString(), QString::fromLatin1(item.shortcut)) << item.name;
     }
     EXPECT_EQ(action("showTrash")->toolTip(), QStringLiteral("Show the elements in the trash in the corresponding lists."));
@@ -79,7 +83,7 @@ TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
     QMenu *changelog = controller->menuCommands().menus().at(4);
     QMenu *addChange = changelog->findChild<QMenu *>(QStringLiteral("addChangeMenu"));
     ASSERT_NE(addChange, nullptr);
-    EXPECT_EQ(addChange->title(), QStringLiteral("Add change"));
+    EXPECT_EQ(shown(addChange->title()), QStringLiteral("Add change"));
     QStringList names;
     for (QAction *item : addChange->actions())
         names.append(item->objectName());
@@ -286,7 +290,7 @@ TEST_F(MenuCommandsTest, WindowMenuListsTheOpenWindowsAndRecentFilesEndWithClear
     QStringList items;
     const QList<QAction *> windowItems = controller->menuCommands().windowItems();
     for (QAction *item : windowItems)
-        items.append(item->text() + (item->isChecked() ? QStringLiteral(" (checked)") : QString()));
+        items.append(shown(item->text()) + (item->isChecked() ? QStringLiteral(" (checked)") : QString()));
     EXPECT_EQ(items, (QStringList{"Untitled •", "Untitled 2 (checked)"}));
     QMenu *windowMenu = controller->menuCommands().menus().at(5);
     const QList<QAction *> actions = windowMenu->actions();
@@ -296,15 +300,16 @@ TEST_F(MenuCommandsTest, WindowMenuListsTheOpenWindowsAndRecentFilesEndWithClear
     first->setEdited(false);
 
     QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("recent.tallyquill"));
+    // A name with an "&" shows it, instead of taking it as a mnemonic.
+    const QString path = files.filePath(QStringLiteral("R&D notes.tallyquill"));
     QFile(path).open(QIODevice::WriteOnly);
     controller->recentFiles().add(path);
     QMenu *recent = controller->menuCommands().menus().first()->findChild<QMenu *>(QStringLiteral("recentMenu"));
     ASSERT_NE(recent, nullptr);
     QStringList recentItems;
     for (QAction *item : recent->actions())
-        recentItems.append(item->isSeparator() ? QStringLiteral("—") : item->text());
-    EXPECT_EQ(recentItems, (QStringList{"recent.tallyquill", "—", "Clear Menu"}));
+        recentItems.append(item->isSeparator() ? QStringLiteral("—") : shown(item->text()));
+    EXPECT_EQ(recentItems, (QStringList{"R&D notes.tallyquill", "—", "Clear Menu"}));
 }
 
 TEST_F(MenuCommandsTest, EditCommandsActOnTheFocusedTextEditor)
@@ -323,6 +328,74 @@ TEST_F(MenuCommandsTest, EditCommandsActOnTheFocusedTextEditor)
     action("undo")->trigger();
     EXPECT_EQ(editor->text(), QString());
     EXPECT_FALSE(window->isEdited());
+}
+
+// Every menu opens with Alt and a letter of its own, every item has a letter
+// of its own in its menu, and no menu's Alt+letter is taken by a shortcut.
+TEST_F(MenuCommandsTest, EveryMenuAndItemHasAMnemonicOfItsOwn)
+{
+    DocumentWindow *window = controller->newDocument();
+    QList<QKeySequence> shortcuts;
+    for (QMenu *menu : controller->menuCommands().menus()) {
+        for (QAction *item : menu->findChildren<QAction *>())
+            shortcuts.append(item->shortcuts());
+    }
+    for (QShortcut *shortcut : window->findChildren<QShortcut *>())
+        shortcuts.append(shortcut->key());
+
+    QStringList barKeys;
+    const std::function<void(QMenu *)> checkItems = [&checkItems](QMenu *menu) {
+        QStringList keys;
+        for (QAction *item : menu->actions()) {
+            // The open windows and recent files are listed by their names.
+            if (item->isSeparator() || item->objectName() == QLatin1String("windowItem") || item->data().isValid())
+                continue;
+            const QString key = QKeySequence::mnemonic(item->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << qPrintable(menu->title()) << " / " << qPrintable(item->text());
+            EXPECT_FALSE(keys.contains(key)) << qPrintable(menu->title()) << " / " << qPrintable(item->text());
+            keys.append(key);
+            if (item->menu())
+                checkItems(item->menu());
+        }
+    };
+    for (QMenu *menu : controller->menuCommands().menus()) {
+        const QKeySequence key = QKeySequence::mnemonic(menu->title());
+        EXPECT_FALSE(key.isEmpty()) << qPrintable(menu->title());
+        EXPECT_FALSE(barKeys.contains(key.toString())) << qPrintable(menu->title());
+        EXPECT_FALSE(shortcuts.contains(key)) << qPrintable(menu->title()) << " takes " << qPrintable(key.toString());
+        barKeys.append(key.toString());
+        checkItems(menu);
+    }
+    // The change types are picked by the letter of their Alt+Shift key.
+    QMenu *addChange = controller->menuCommands().menus().at(4)->findChild<QMenu *>(QStringLiteral("addChangeMenu"));
+    ASSERT_NE(addChange, nullptr);
+    for (QAction *item : addChange->actions()) {
+        const QString key = QKeySequence::mnemonic(item->text()).toString();
+        EXPECT_EQ(QStringLiteral("Alt+Shift+") + key.mid(4), item->shortcut().toString()) << qPrintable(item->text());
+    }
+}
+
+TEST_F(MenuCommandsTest, F10AndAltLetterOpenTheMenus)
+{
+    DocumentWindow *window = controller->newDocument();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+    QMenuBar *bar = window->menuBar();
+    QMenu *changelog = controller->menuCommands().menus().at(4);
+    QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([changelog]() { return changelog->isVisible(); }));
+    changelog->close();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QMenu *file = controller->menuCommands().menus().first();
+    QTest::keyClick(window, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), file->menuAction());
+    EXPECT_TRUE(QTest::qWaitFor([file]() { return file->isVisible(); }));
+    file->close();
 }
 
 } // namespace

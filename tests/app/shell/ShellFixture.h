@@ -37,6 +37,18 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    // A menu text as the menu shows it: "&&" is an "&", a single "&" marks
+    // the mnemonic and is not shown.
+    static QString shown(const QString &text)
+    {
+        QString result;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&') && ++i >= text.size())
+                break;
+            result.append(text.at(i));
+        }
+        return result;
+    }
     FakeDocument *documentOf(DocumentWindow *window) const { return static_cast<FakeDocument *>(window->document()); }
 
     QTemporaryDir recoveryDir;
