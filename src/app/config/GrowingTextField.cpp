@@ -1,6 +1,7 @@
 #include "GrowingTextField.h"
 
 #include "style/Appearance.h"
+#include "style/TabKeys.h"
 #include "style/TQTextFieldStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,7 +14,7 @@ namespace tq {
 GrowingTextField::GrowingTextField(QWidget *parent) : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setTabChangesFocus(true);
+    TabKeys::install(this, TabKeys::Mode::MoveFocus);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -5,6 +5,7 @@
 #include "model/Localization.h"
 #include "platform/Logger.h"
 #include "richtext/TextDocumentBridge.h"
+#include "style/TabKeys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -50,6 +51,10 @@ QWidget *LocalizationRTFDView::makeControl()
     m_editor->setObjectName(QStringLiteral("translationRichTextEditor"));
     m_editor->setAccessibleName(accessibleName());
     m_editor->setMinimumHeight(160);
+    // The translation of a template: a tab can be part of it, Ctrl+Tab leaves.
+    TabKeys::install(m_editor, TabKeys::Mode::TypeTab);
+    m_editor->setToolTip(TabKeys::typeTabHint());
+    m_editor->setAccessibleDescription(TabKeys::typeTabHint());
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     TextDocumentBridge::write(localization()->translationRTFD(), m_editor->document());
     m_editor->installEventFilter(this);

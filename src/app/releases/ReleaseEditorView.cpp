@@ -26,8 +26,10 @@
 #include "style/ColorRegistry.h"
 #include "style/Divider.h"
 #include "shell/DocumentWindow.h"
+#include "shell/MenuText.h"
 #include "style/Fonts.h"
 #include "style/ImageAssets.h"
+#include "style/TabKeys.h"
 #include "shell/SharedState.h"
 #include "style/SymbolIcon.h"
 
@@ -122,6 +124,7 @@ void ReleaseEditorView::build()
     m_description->setAccessibleName(tr("Release Description"));
     m_description->setPlainText(m_release->content());
     m_description->setFrameShape(QFrame::NoFrame);
+    TabKeys::install(m_description, TabKeys::Mode::MoveFocus);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this]() {
         const QString text = m_description->toPlainText();
         if (text == m_release->content())
@@ -188,7 +191,7 @@ void ReleaseEditorView::build()
     m_addMenu->setFixedWidth(40);
     auto *menu = new QMenu(m_addMenu);
     for (const TypeEnum &type : TypeEnum::allCases()) {
-        QAction *item = menu->addAction(type.emoji() + QLatin1Char(' ') + tr(qPrintable(type.title())));
+        QAction *item = menu->addAction(MenuText::changeTypeItem(type));
         item->setObjectName(QStringLiteral("addChange_%1").arg(type.rawValue()));
         connect(item, &QAction::triggered, this, [this, type]() { ReleaseEdits::addChange(*m_changelog, m_release, type); });
     }
@@ -314,6 +317,8 @@ void ReleaseEditorView::refresh()
 
     const int count = int(m_release->changes().size());
     if (count != m_knownChangeCount) {
+        // One blank change more: one the user just added, to type its text.
+        const bool added = count > m_knownChangeCount;
         m_knownChangeCount = count;
         const ChangePtr last = m_release->changes().isEmpty() ? nullptr : m_release->changes().last();
         if (m_unreleasedForm)
@@ -322,10 +327,14 @@ void ReleaseEditorView::refresh()
                                                 .arg((last ? last->id() : QUuid::createUuid()).toString(QUuid::WithoutBraces).toUpper())));
         for (ChangeListRowView *row : std::as_const(m_rows)) {
             if (last && row->change() == last) {
+                const bool typeNext = added && last->content().isEmpty() && !last->trash();
                 // After the layout has placed the new row.
-                QTimer::singleShot(0, this, [this, row = QPointer<ChangeListRowView>(row)]() {
-                    if (row)
-                        m_changesScroll->ensureWidgetVisible(row, 0, 0);
+                QTimer::singleShot(0, this, [this, typeNext, row = QPointer<ChangeListRowView>(row)]() {
+                    if (!row)
+                        return;
+                    m_changesScroll->ensureWidgetVisible(row, 0, 0);
+                    if (typeNext && row->isVisible())
+                        row->textEditor()->startEditing();
                 });
             }
         }

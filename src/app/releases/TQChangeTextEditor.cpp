@@ -7,9 +7,12 @@
 #include "releases/EditPause.h"
 #include "releases/ReleaseEdits.h"
 #include "style/Appearance.h"
+#include "style/TabKeys.h"
 #include "style/ColorRegistry.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
@@ -132,7 +135,7 @@ void TQChangeTextEditor::startEditing()
         m_editor->setAccessibleName(tr("Change text"));
         m_editor->setFont(textFont(font()));
         m_editor->setFrameShape(QFrame::NoFrame);
-        m_editor->setTabChangesFocus(true);
+        TabKeys::install(m_editor, TabKeys::Mode::MoveFocus);
         m_editor->installEventFilter(this);
         connect(m_editor, &QPlainTextEdit::textChanged, this, &TQChangeTextEditor::typed);
         m_editor->hide();
@@ -222,6 +225,14 @@ void TQChangeTextEditor::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if (!m_editing && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         startEditing();
+        return;
+    }
+    // Typing on the shown text starts editing with what was typed.
+    const QString typed = event->text();
+    if (!m_editing && !typed.isEmpty() && typed.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        startEditing();
+        QCoreApplication::sendEvent(m_editor, event);
         return;
     }
     QWidget::keyPressEvent(event);

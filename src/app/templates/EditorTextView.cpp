@@ -1,6 +1,7 @@
 #include "EditorTextView.h"
 
 #include "style/Appearance.h"
+#include "style/TabKeys.h"
 
 #include <QApplication>
 
@@ -12,7 +13,10 @@ EditorTextView::EditorTextView(QWidget *parent) : QTextEdit(parent), m_sync(new 
     setAccessibleName(tr("Rich text"));
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
-    setTabChangesFocus(false);
+    // A tab can be part of a template; Ctrl+Tab leaves.
+    TabKeys::install(this, TabKeys::Mode::TypeTab);
+    setToolTip(TabKeys::typeTabHint());
+    setAccessibleDescription(TabKeys::typeTabHint());
     applyBackground();
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, &EditorTextView::applyBackground);
 }

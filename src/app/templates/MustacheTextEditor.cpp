@@ -9,6 +9,7 @@
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
+#include "style/TabKeys.h"
 #include "templates/TemplateEditSession.h"
 
 #include <QFontDatabase>
@@ -35,6 +36,10 @@ MustacheTextEditor::MustacheTextEditor(std::shared_ptr<Changelog> changelog, std
     m_edit->setObjectName(QStringLiteral("templateTextEditor"));
     m_edit->setAccessibleName(tr("Template text"));
     m_edit->setFrameShape(QFrame::NoFrame);
+    // A tab can be part of a template; Ctrl+Tab leaves.
+    TabKeys::install(m_edit, TabKeys::Mode::TypeTab);
+    m_edit->setToolTip(TabKeys::typeTabHint());
+    m_edit->setAccessibleDescription(TabKeys::typeTabHint());
     m_edit->setMinimumWidth(480);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(11);

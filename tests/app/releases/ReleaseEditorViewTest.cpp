@@ -225,3 +225,107 @@ TEST(TQChangeTextEditor, KeyboardStartsAndEndsEditing)
         EXPECT_EQ(text->display()->text(), QStringLiteral("first!"));
     }
 }
+
+namespace {
+
+// The editor in a window that has the keyboard focus, or null when the
+// platform gives none.
+bool focusable(ReleaseEditorView &editor)
+{
+    editor.resize(1000, 800);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.descriptionEditor()->setFocus(Qt::OtherFocusReason);
+    return editor.descriptionEditor()->hasFocus();
+}
+
+} // namespace
+
+TEST(ReleaseEditorView, TabLeavesTheDescriptionAndTheChangeText)
+{
+    struct Case {
+        const char *name;
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    };
+    const Case cases[] = {
+        {"Tab", {{Qt::Key_Tab, Qt::NoModifier}}},
+        {"Ctrl+Tab", {{Qt::Key_Tab, Qt::ControlModifier}}},
+        {"Escape, Tab", {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}}},
+    };
+    for (const Case &c : cases) {
+        ReleasesFixture f;
+        ReleaseEditorView editor(f.context(), f.unreleased);
+        if (!focusable(editor))
+            GTEST_SKIP() << "the platform gives no keyboard focus";
+        QPlainTextEdit *description = editor.descriptionEditor();
+        QTest::keyClicks(description, QStringLiteral("Notes"));
+        for (const auto &[key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_EQ(f.unreleased->content(), QStringLiteral("Notes")) << c.name;
+        EXPECT_FALSE(description->hasFocus()) << c.name;
+
+        TQChangeTextEditor *text = editor.rows().first()->textEditor();
+        text->startEditing();
+        ASSERT_TRUE(text->editor()->hasFocus()) << c.name;
+        for (const auto &[key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_EQ(f.unreleased->changes().first()->content(), QStringLiteral("first")) << c.name;
+        EXPECT_FALSE(text->isEditing()) << c.name;
+        EXPECT_FALSE(text->hasFocus() || text->editor()->hasFocus()) << c.name;
+    }
+}
+
+TEST(ReleaseEditorView, TabGoesThroughEveryControlOfAChangeRowInOrder)
+{
+    ReleasesFixture f;
+    ReleaseEditorView editor(f.context(), f.unreleased);
+    if (!focusable(editor))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    QList<QWidget *> visited;
+    for (int i = 0; i < 80 && !visited.contains(QApplication::focusWidget()); ++i) {
+        visited.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ChangeListRowView *first = editor.rows().at(0);
+    ChangeListRowView *second = editor.rows().at(1);
+    const QList<QWidget *> expected{editor.descriptionEditor(), first->selectionBox(), first->typeMenuButton(),
+                                    first->textEditor(), first->categoryMenuButton(), first->tagMenuButton(),
+                                    first->visibilityButton(), first->trashButton(), second->selectionBox(),
+                                    second->textEditor()};
+    qsizetype last = -1;
+    for (QWidget *widget : expected) {
+        const qsizetype at = visited.indexOf(widget);
+        EXPECT_GT(at, last) << qPrintable(widget->objectName() + QLatin1Char(' ') + widget->accessibleName());
+        last = std::max(last, at);
+    }
+}
+
+TEST(ReleaseEditorView, ANewChangeIsReadyForItsText)
+{
+    ReleasesFixture f;
+    ReleaseEditorView editor(f.context(), f.unreleased);
+    if (!focusable(editor))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    // From the "+" menu, and from the Changelog menu through the document.
+    editor.addMenuButton()->menu()->findChild<QAction *>(QStringLiteral("addChange_5"))->trigger();
+    settle();
+    TQChangeTextEditor *text = editor.rows().last()->textEditor();
+    ASSERT_TRUE(text->isEditing());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fixed it"));
+    EXPECT_EQ(f.unreleased->changes().last()->content(), QStringLiteral("Fixed it"));
+
+    ModelDocument document{TallyquillDocument(f.changelog)};
+    document.appendChange(f.unreleased, TypeEnum::Security);
+    settle();
+    ASSERT_EQ(f.unreleased->changes().size(), 4);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Safer"));
+    EXPECT_EQ(f.unreleased->changes().last()->content(), QStringLiteral("Safer"));
+    EXPECT_EQ(f.unreleased->changes().at(2)->content(), QStringLiteral("Fixed it"));
+
+    // Typing on a change's shown text starts editing it with what was typed.
+    TQChangeTextEditor *firstText = editor.rows().first()->textEditor();
+    firstText->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+    EXPECT_TRUE(firstText->isEditing());
+    EXPECT_EQ(f.unreleased->changes().first()->content(), QStringLiteral("first!"));
+}
