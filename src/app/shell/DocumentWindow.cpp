@@ -179,7 +179,17 @@ void DocumentWindow::openReleaseNotes()
 {
     m_releaseNotes = new ReleaseNotesView(m_document.get(), ReleaseNotes::defaultPath(), this);
     m_releaseNotes->setAttribute(Qt::WA_DeleteOnClose);
-    m_releaseNotes->open();
+    if (isVisible()) {
+        m_releaseNotes->open();
+        return;
+    }
+    // Opened before its window shows, a sheet may be stacked below it, where
+    // its modality would hold the keyboard out of both: it opens once the
+    // window is up.
+    QTimer::singleShot(0, m_releaseNotes, [this]() {
+        if (m_releaseNotes && !m_releaseNotes->isVisible())
+            m_releaseNotes->open();
+    });
 }
 
 void DocumentWindow::presentError()

@@ -45,58 +45,46 @@ const Key kBacktab{"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier};
 const Key kControlTab{"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier};
 const Key kControlBacktab{"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier};
 
-template <typename Editor>
-QString textOf(Editor *editor)
-{
-    return editor->toPlainText();
-}
+// Where the focus is after the key: a tab typed keeps it in the editor.
+enum class Lands { Before, InEditor, After };
 
 template <typename Editor>
-void checkMoves(TabKeys::Mode mode, const Key &key, bool forward)
+void check(TabKeys::Mode mode, const Key &key, Lands lands)
 {
     Form<Editor> form(mode);
     if (!form.editor->hasFocus())
         GTEST_SKIP() << "the platform gives no keyboard focus";
     QTest::keyClicks(form.editor, QStringLiteral("ab"));
     QTest::keyClick(form.editor, key.key, key.modifiers);
-    EXPECT_EQ(textOf(form.editor), QStringLiteral("ab")) << key.name;
-    EXPECT_TRUE((forward ? form.after : form.before)->hasFocus()) << key.name;
+    const bool typed = lands == Lands::InEditor;
+    EXPECT_EQ(form.editor->toPlainText(), typed ? QStringLiteral("ab\t") : QStringLiteral("ab")) << key.name;
+    QWidget *focus = lands == Lands::Before  ? static_cast<QWidget *>(form.before)
+                     : lands == Lands::After ? static_cast<QWidget *>(form.after)
+                                             : static_cast<QWidget *>(form.editor);
+    EXPECT_TRUE(focus->hasFocus()) << key.name;
 }
 
-template <typename Editor>
-void checkTypes(TabKeys::Mode mode, const Key &key)
+void checkBoth(TabKeys::Mode mode, const Key &key, Lands lands)
 {
-    Form<Editor> form(mode);
-    if (!form.editor->hasFocus())
-        GTEST_SKIP() << "the platform gives no keyboard focus";
-    QTest::keyClicks(form.editor, QStringLiteral("ab"));
-    QTest::keyClick(form.editor, key.key, key.modifiers);
-    EXPECT_EQ(textOf(form.editor), QStringLiteral("ab\t")) << key.name;
-    EXPECT_TRUE(form.editor->hasFocus()) << key.name;
+    check<QPlainTextEdit>(mode, key, lands);
+    check<QTextEdit>(mode, key, lands);
 }
 
 TEST(TabKeys, InAFieldWithoutTabsEveryTabKeyMovesTheFocus)
 {
-    for (const Key &key : {kTab, kControlTab}) {
-        checkMoves<QPlainTextEdit>(TabKeys::Mode::MoveFocus, key, true);
-        checkMoves<QTextEdit>(TabKeys::Mode::MoveFocus, key, true);
-    }
-    for (const Key &key : {kBacktab, kControlBacktab}) {
-        checkMoves<QPlainTextEdit>(TabKeys::Mode::MoveFocus, key, false);
-        checkMoves<QTextEdit>(TabKeys::Mode::MoveFocus, key, false);
-    }
+    for (const Key &key : {kTab, kControlTab})
+        checkBoth(TabKeys::Mode::MoveFocus, key, Lands::After);
+    for (const Key &key : {kBacktab, kControlBacktab})
+        checkBoth(TabKeys::Mode::MoveFocus, key, Lands::Before);
 }
 
 TEST(TabKeys, InATemplateTabTypesATabAndControlTabMovesTheFocus)
 {
-    checkTypes<QPlainTextEdit>(TabKeys::Mode::TypeTab, kTab);
-    checkTypes<QTextEdit>(TabKeys::Mode::TypeTab, kTab);
-    checkMoves<QPlainTextEdit>(TabKeys::Mode::TypeTab, kControlTab, true);
-    checkMoves<QTextEdit>(TabKeys::Mode::TypeTab, kControlTab, true);
-    checkMoves<QPlainTextEdit>(TabKeys::Mode::TypeTab, kControlBacktab, false);
-    checkMoves<QTextEdit>(TabKeys::Mode::TypeTab, kControlBacktab, false);
+    checkBoth(TabKeys::Mode::TypeTab, kTab, Lands::InEditor);
+    checkBoth(TabKeys::Mode::TypeTab, kControlTab, Lands::After);
+    checkBoth(TabKeys::Mode::TypeTab, kControlBacktab, Lands::Before);
 
-    // After moving on, Tab is typed again.
+    // After moving on and back, Tab is typed again.
     Form<QPlainTextEdit> form(TabKeys::Mode::TypeTab);
     if (!form.editor->hasFocus())
         GTEST_SKIP() << "the platform gives no keyboard focus";

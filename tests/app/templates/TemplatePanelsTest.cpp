@@ -29,6 +29,7 @@
 
 #include "TestData.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,6 +338,28 @@ TEST_F(Panels, TemplateEngineComplaintsShowUnderTheEditor)
             EXPECT_TRUE(editor->errorLabel()->isHidden());
         }
     }
+}
+
+TEST_F(Panels, TabIsTemplateTextAndControlTabLeavesTheEditor)
+{
+    const TemplatePtr templ = changelog->createTemplate("Text");
+    UserDefaults::standard().setLastTemplateSelection(templ->idText());
+    TemplateManagerView view(services());
+    view.resize(1400, 900);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QPlainTextEdit *text = view.editor()->textEditor()->textEdit();
+    text->setPlainText(QString());
+    text->setFocus(Qt::OtherFocusReason);
+    if (!text->hasFocus())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    EXPECT_TRUE(text->toolTip().contains(QStringLiteral("Tab")));
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClicks(text, QStringLiteral("{{appName}}"));
+    EXPECT_EQ(templ->content(), QStringLiteral("\t{{appName}}"));
+    QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(text->hasFocus());
+    EXPECT_EQ(templ->content(), QStringLiteral("\t{{appName}}"));
 }
 
 TEST_F(Panels, RichTextEditorImportAndExport)
