@@ -506,11 +506,13 @@ void MenuCommands::addChange(int typeRawValue)
     // the command only shows the releases panel.
     const std::shared_ptr<Release> release = m_controller.shared().releaseState.selectedRelease();
     document->setCurrentPanel(Panel::Changes);
+    // The releases panel comes up before the change arrives, so that it sees
+    // the new change and gives its text the keyboard focus.
+    document->sendViewChange();
     if (release && document->ownsRelease(release)) {
         document->appendChange(release, typeRawValue);
         document->sendEdit();
     }
-    document->sendViewChange();
 }
 
 void MenuCommands::publishChangelog()

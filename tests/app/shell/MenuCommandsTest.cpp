@@ -78,6 +78,9 @@ TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
         EXPECT_EQ(found->shortcut().toString(), QString::fromLatin1(item.shortcut)) << item.name;
     }
     EXPECT_EQ(action("showTrash")->toolTip(), QStringLiteral("Show the elements in the trash in the corresponding lists."));
+    // Qt menus show help texts only when asked to.
+    for (QMenu *menu : controller->menuCommands().menus())
+        EXPECT_TRUE(menu->toolTipsVisible()) << qPrintable(menu->title());
 
     // The "Add change" submenu lists the ten types in type order.
     QMenu *changelog = controller->menuCommands().menus().at(4);

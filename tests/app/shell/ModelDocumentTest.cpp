@@ -4,6 +4,7 @@
 #include "shell/DocumentWindow.h"
 #include "shell/MenuCommands.h"
 #include "shell/ModelDocument.h"
+#include "shell/PanelFactory.h"
 #include "shell/RecoveryStore.h"
 #include "shell/SharedState.h"
 #include "shell/SettingsWindow.h"
@@ -16,17 +17,24 @@
 #include "model/Release.h"
 
 #include "platform/UserDefaults.h"
+#include "releases/ReleasesExtension.h"
 
 #include "LogCapture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -238,6 +246,28 @@ TEST_F(ModelDocumentTest, AddChangeAppendsAnEmptyChangeOfTheType)
     // one is shown, has already answered it with its sheet.
     action("addRelease")->trigger();
     EXPECT_TRUE(changelog->showAddReleasePanel() || window->findChild<QDialog *>() != nullptr);
+}
+
+TEST_F(ModelDocumentTest, AChangeAddedFromAnotherPanelIsReadyForItsText)
+{
+    registerReleasesExtension();
+    const auto unregister = qScopeGuard([] { PanelFactory::unregisterPanel(Panel::Changes); });
+    UserDefaults::standard().setLastUsedPanel(int(Panel::Config));
+    UserDefaults::standard().setLastUsedAppBuild(std::numeric_limits<qint32>::max()); // no release notes
+    DocumentWindow *window = controller->newDocument();
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+    const ReleasePtr release = window->document()->changelog()->releases().constFirst();
+    shared.releaseState.setSelectedRelease(release);
+
+    action("addChange_5")->trigger(); // Alt+Shift+F on the configuration panel
+    EXPECT_EQ(window->shownPanel(), Panel::Changes);
+    (void)QTest::qWaitFor([] { return qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()) != nullptr; });
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("No crash on start"));
+    EXPECT_EQ(release->changes().constLast()->content(), QStringLiteral("No crash on start"));
 }
 
 TEST_F(ModelDocumentTest, PublishCommandShowsThePublisherAndRunsTheRegisteredRun)
