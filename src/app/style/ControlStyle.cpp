@@ -1,13 +1,18 @@
 #include "ControlStyle.h"
 
 #include "ColorRegistry.h"
+#include "FocusRing.h"
+#include "MenuButtonAccessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -36,7 +41,12 @@ void outline(QPainter *painter, const QRectF &rect, const QPalette &palette, qre
 
 } // namespace
 
-ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    MenuButtonAccessible::install();
+}
+
+ControlStyle::~ControlStyle() { delete m_focusRing.data(); }
 
 double ControlStyle::contrast(const QColor &a, const QColor &b) { return ColorRegistry::contrast(a, b); }
 
@@ -57,6 +67,30 @@ QColor ControlStyle::outlineColor(const QPalette &palette)
     return contrast(Qt::black, window) > contrast(Qt::white, window) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QColor ControlStyle::focusRingColor(const QPalette &palette)
+{
+    // The ring lies on the window and touches the control's face: a field's
+    // base or a button's face.
+    const QColor around[] = {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                             palette.color(QPalette::Button)};
+    const auto weakest = [&around](const QColor &candidate) {
+        double least = 21;
+        for (const QColor &colour : around)
+            least = std::min(least, contrast(candidate, colour));
+        return least;
+    };
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor towards[] = {palette.color(QPalette::WindowText), QColor(Qt::black), QColor(Qt::white)};
+    for (const QColor &end : towards) {
+        for (double t = 0; t <= 1.0001; t += 0.05) {
+            const QColor candidate = mix(highlight, end, t);
+            if (weakest(candidate) >= 3.2)
+                return candidate;
+        }
+    }
+    return palette.color(QPalette::WindowText);
+}
+
 QString ControlStyle::nameFromToolTip(const QString &toolTip)
 {
     // "Show Releases  Ctrl+1" and "Show Releases\tCtrl+1" name "Show Releases".
@@ -72,6 +106,7 @@ QString ControlStyle::nameFromToolTip(const QString &toolTip)
 void ControlStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    MenuButtonAccessible::adopt(qobject_cast<QToolButton *>(widget));
     if (!widget || !widget->accessibleName().isEmpty())
         return;
     const bool interactive = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
@@ -85,9 +120,83 @@ void ControlStyle::polish(QWidget *widget)
         widget->setAccessibleName(name);
 }
 
+void ControlStyle::polish(QApplication *application)
+{
+    QProxyStyle::polish(application);
+    connect(application, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!m_focusRing)
+            m_focusRing = new FocusRing;
+        m_focusRing->follow(now);
+    });
+    if (QWidget *focus = QApplication::focusWidget()) {
+        if (!m_focusRing)
+            m_focusRing = new FocusRing;
+        m_focusRing->follow(focus);
+    }
+}
+
+void ControlStyle::unpolish(QApplication *application)
+{
+    disconnect(application, &QApplication::focusChanged, this, nullptr);
+    delete m_focusRing.data();
+    QProxyStyle::unpolish(application);
+}
+
+int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // The ring's room outside the focused widget. QFocusFrame asks without
+    // naming itself; its option does.
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) {
+        const QObject *asking = widget ? widget : option ? option->styleObject : nullptr;
+        if (qobject_cast<const FocusRing *>(asking))
+            return FocusRing::kMargin;
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int ControlStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                            QStyleHintReturn *returnData) const
+{
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;
+    if (hint == SH_FocusFrame_Mask && option && qobject_cast<const FocusRing *>(widget)) {
+        // Only the band of the ring covers anything; the widget stays as it is.
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData)) {
+            const int inset = FocusRing::kMargin;
+            mask->region = QRegion(option->rect) - QRegion(option->rect.adjusted(inset, inset, -inset, -inset));
+            return 1;
+        }
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void ControlStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The ring takes the colours of the widget it goes around.
+    const auto *frame = qobject_cast<const QFocusFrame *>(widget);
+    const QPalette palette = frame && frame->widget() ? frame->widget()->palette() : option->palette;
+    const qreal half = FocusRing::kWidth / 2.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(focusRingColor(palette), FocusRing::kWidth));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(half, half, -half, -half), 4, 4);
+    painter->restore();
+}
+
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const
 {
+    // The focus ring shows where the focus is; a second, fainter mark inside
+    // the control would only blur it. Item views keep theirs on the current
+    // row.
+    if (element == PE_FrameFocusRect && !qobject_cast<const QAbstractItemView *>(widget))
+        return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     switch (element) {
     case PE_IndicatorCheckBox:

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 
 namespace tq {
+
+class FocusRing;
 
 // The application's widget style: Fusion, with an outline around every
 // control whose edge would otherwise not stand out from the window (check
@@ -15,6 +18,9 @@ namespace tq {
 // It also gives every control a name for assistive technology: a button,
 // field or slider without an accessible name or text of its own is named by
 // the words of its tooltip (without the keyboard shortcut).
+//
+// The widget with the keyboard focus gets a ring (FocusRing) that stands out
+// at least 3:1 from the window around it and from the control's own face.
 class ControlStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -26,15 +32,34 @@ public:
     // The outline drawn around controls on this palette's window colour.
     static QColor outlineColor(const QPalette &palette);
 
+    // The colour of the focus ring on this palette: the highlight colour,
+    // moved towards the text colour just far enough to stand out 3:1 from
+    // the window, the field and the button colours.
+    static QColor focusRingColor(const QPalette &palette);
+
     // The name a control without one is given: its tooltip's words.
     static QString nameFromToolTip(const QString &toolTip);
 
+    ~ControlStyle() override;
+
     void polish(QWidget *widget) override;
+    void polish(QApplication *application) override;
+    void unpolish(QApplication *application) override;
     using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+
+private:
+    QPointer<FocusRing> m_focusRing;
 };
 
 } // namespace tq

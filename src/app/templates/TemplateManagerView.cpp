@@ -288,6 +288,9 @@ void TemplateManagerView::syncList()
             row->refresh();
             row->setDeleteEnabled(TemplateRules::canDelete(changelog, *row->rowTemplate()));
             m_list->item(i)->setSizeHint(row->sizeHint());
+            // The list announces its rows by this text; the row widget only
+            // draws them.
+            m_list->item(i)->setData(Qt::AccessibleTextRole, row->accessibleName());
         }
     }
     m_list->setCurrentRow(int(m_listed.indexOf(m_selection)));

@@ -18,12 +18,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
+
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,61 @@ QString describe(const QWidget *widget)
 {
     return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
            + QStringLiteral(" tooltip \"") + widget->toolTip() + QLatin1Char('"');
+}
+
+// The roles a person acts on or reads row by row; each must be announced
+// with its text.
+bool needsName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::EditableText:
+    case QAccessible::MenuItem:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::PageTab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Visits every node of the accessibility tree below `root`, as a screen
+// reader walks it.
+void walk(QAccessibleInterface *root, const std::function<void(QAccessibleInterface *)> &visit)
+{
+    std::set<QAccessible::Id> seen;
+    std::function<void(QAccessibleInterface *, int)> step = [&](QAccessibleInterface *node, int depth) {
+        if (!node || !node->isValid() || depth > 64 || !seen.insert(QAccessible::uniqueId(node)).second)
+            return;
+        visit(node);
+        if (node->state().invisible)
+            return;
+        for (int i = 0; i < node->childCount(); ++i)
+            step(node->child(i), depth + 1);
+    };
+    step(root, 0);
+}
+
+std::string where(QAccessibleInterface *node)
+{
+    QString path;
+    for (QAccessibleInterface *at = node; at; at = at->parent()) {
+        const QObject *object = at->object();
+        path.prepend(QStringLiteral("/") + (object ? QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(':')
+                                                        + object->objectName()
+                                                  : QStringLiteral("item")));
+        if (object && object->isWidgetType() && static_cast<const QWidget *>(object)->isWindow())
+            break;
+    }
+    return path.toStdString();
 }
 
 } // namespace
@@ -95,6 +155,73 @@ TEST(AccessibilityTest, EveryControlAndPictureOfThePanelsHasAName)
         }
         EXPECT_GT(controls, 0) << "panel " << number;
     }
+    UserDefaults::standard().clear();
+}
+
+// Every panel walked as a screen reader walks it, and every menu button's
+// menu while it is open ("Add destination", "Add a template", the language
+// choosers, the "+" menus of change types): each control, row and menu item
+// is announced with its text.
+TEST(AccessibilityTest, EveryRowMenuAndMenuItemIsAnnouncedWithItsText)
+{
+    QTemporaryDir settings;
+    UserDefaults::standard().clear();
+    TallyquillApp app(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
+                      settings.path() + QStringLiteral("/recovery"));
+    app.start({});
+    DocumentWindow *window = app.controller().windows().value(0);
+    ASSERT_TRUE(window);
+    window->show();
+    window->document()->setShowAppChangelog(false);
+    window->document()->sendViewChange();
+
+    std::set<QString> menusOpened;
+    for (const int number : {0, 1, 2, 3, 4, 5, 6}) {
+        window->switchPanel(Panel(number), PanelMemory::Forget);
+        QTest::qWait(50);
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window);
+        ASSERT_TRUE(root);
+        walk(root, [&](QAccessibleInterface *node) {
+            // A combo box's own field is announced with the combo box.
+            const bool part = node->parent() && node->parent()->role() == QAccessible::ComboBox;
+            if (needsName(node->role()) && !node->state().invisible && !part) {
+                EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty())
+                    << "panel " << number << ": role " << int(node->role()) << " " << where(node);
+            }
+        });
+
+        for (QToolButton *button : window->findChildren<QToolButton *>()) {
+            if (!button->menu() || !button->isVisibleTo(window) || !button->isEnabled())
+                continue;
+            QMenu *menu = button->menu();
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+            QTest::qWait(20);
+            menusOpened.insert(button->accessibleName());
+            // The open menu is found from the window, under its button.
+            QAccessibleInterface *menuNode = nullptr;
+            walk(root, [&](QAccessibleInterface *node) {
+                if (node->object() == menu)
+                    menuNode = node;
+            });
+            ASSERT_TRUE(menuNode) << "panel " << number << ": the menu of " << describe(button).toStdString()
+                                  << " is not on the accessibility tree";
+            int items = 0;
+            for (int i = 0; i < menuNode->childCount(); ++i) {
+                QAccessibleInterface *item = menuNode->child(i);
+                ASSERT_TRUE(item);
+                if (item->role() == QAccessible::Separator)
+                    continue;
+                ++items;
+                EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty())
+                    << "panel " << number << ": item " << i << " of " << describe(button).toStdString();
+            }
+            EXPECT_GT(items, 0) << describe(button).toStdString();
+            menu->hide();
+            QCoreApplication::processEvents();
+        }
+    }
+    for (const char *name : {"Add destination", "Add a template"})
+        EXPECT_TRUE(menusOpened.count(QString::fromUtf8(name))) << name;
     UserDefaults::standard().clear();
 }
 

@@ -4,12 +4,17 @@
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
 #include "style/ControlStyle.h"
+#include "style/FocusRing.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +183,61 @@ TEST(ContrastTest, ACheckBoxIsDrawnWithItsOutline)
         for (int x = indicator.left(); x <= indicator.right(); ++x)
             best = std::max(best, ControlStyle::contrast(image.pixelColor(x, y), window));
     EXPECT_GE(best, kGraphic) << "outline " << outline.name().toStdString();
+}
+
+TEST(ContrastTest, TheFocusRingStandsOutFromTheWindowAndTheControlInBothAppearances)
+{
+    QPalette startBar = Appearance::darkPalette();
+    startBar.setColor(QPalette::Window, ColorRegistry::color(QStringLiteral("OV_Navy"), ColorScheme::Dark));
+    for (const QPalette &palette : {Appearance::darkPalette(), Appearance::lightPalette(), startBar}) {
+        const QColor ring = ControlStyle::focusRingColor(palette);
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            EXPECT_GE(ControlStyle::contrast(ring, palette.color(role)), kGraphic)
+                << ring.name().toStdString() << " on " << palette.color(role).name().toStdString();
+        }
+    }
+}
+
+TEST(ContrastTest, TheFocusedControlIsRingedEvenWithoutAFrame)
+{
+    // A frameless field and a flat icon button, the two that showed next to
+    // nothing of their focus.
+    for (const Appearance::Theme theme : {Appearance::Theme::Dark, Appearance::Theme::Light}) {
+        Appearance::instance().chooseTheme(theme);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->setSpacing(20);
+        auto *field = new QLineEdit(QStringLiteral("Changelog"), &window);
+        field->setFrame(false);
+        auto *button = new QToolButton(&window);
+        button->setAutoRaise(true);
+        button->setText(QStringLiteral("+"));
+        layout->addWidget(field);
+        layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (QWidget *control : {static_cast<QWidget *>(field), static_cast<QWidget *>(button)}) {
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            const QImage image = window.grab().toImage();
+            const QColor surround = window.palette().color(QPalette::Window);
+            // Just outside each edge of the control, in the ring's band.
+            const QRect edge = control->geometry();
+            const int out = FocusRing::kMargin - FocusRing::kWidth / 2;
+            const QPoint probes[] = {{edge.center().x(), edge.top() - out},
+                                     {edge.center().x(), edge.bottom() + out},
+                                     {edge.left() - out, edge.center().y()},
+                                     {edge.right() + out, edge.center().y()}};
+            for (const QPoint &probe : probes) {
+                const QColor pixel = image.pixelColor(probe * image.devicePixelRatio());
+                EXPECT_GE(ControlStyle::contrast(pixel, surround), kGraphic)
+                    << (theme == Appearance::Theme::Dark ? "dark " : "light ")
+                    << control->metaObject()->className() << " at " << probe.x() << "," << probe.y() << " "
+                    << pixel.name().toStdString() << " on " << surround.name().toStdString();
+            }
+        }
+    }
 }
