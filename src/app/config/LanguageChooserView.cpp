@@ -8,8 +8,10 @@
 #include "style/ColorRegistry.h"
 #include "style/SymbolIcon.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +60,12 @@ void LanguageChooserView::addOfferedLanguage()
 {
     if (!m_changelog)
         return;
+    // Without a language in use there is nothing to offer yet: the click
+    // leads to the list, where the first one is chosen.
+    if (LanguageChoices::languagesInUse(*m_changelog->config()).isEmpty()) {
+        openMenu();
+        return;
+    }
     const QString code = offeredLanguage();
     if (code == m_changelog->config()->defaultLangLocale())
         return;
@@ -166,6 +174,32 @@ void LanguageChooserView::paintEvent(QPaintEvent *event)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = qMin(kCornerRadius, frame.height() / 2);
     painter.drawRoundedRect(frame, radius, radius);
+}
+
+void LanguageChooserView::openMenu()
+{
+    QMetaObject::invokeMethod(this, &QToolButton::showMenu, Qt::QueuedConnection);
+}
+
+void LanguageChooserView::keyPressEvent(QKeyEvent *event)
+{
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (altDown || event->key() == Qt::Key_Menu) {
+        openMenu();
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+void LanguageChooserView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openMenu();
+        event->accept();
+        return;
+    }
+    QToolButton::contextMenuEvent(event);
 }
 
 void LanguageChooserView::changeEvent(QEvent *event)

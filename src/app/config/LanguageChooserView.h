@@ -16,7 +16,9 @@ namespace tq {
 // A click on the button adds a translation for the offered language: the
 // first language in use that the object lacks (the label shows its code next
 // to the plus symbol; only the plus symbol when nothing is missing, and then
-// a click does nothing). The arrow opens a menu of the languages in use, a
+// a click does nothing; while no language is in use at all, a click opens
+// the menu instead). The arrow, Alt+Down and the menu key open a menu of the
+// languages in use, a
 // divider and every language, by English name, each labelled with its name in
 // the user's locale; languages the object already has (and the default
 // language) are disabled, one whose translation is in the trash is shown in
@@ -47,7 +49,8 @@ public:
 
     // The code a click adds now; the default language when there is none.
     QString offeredLanguage() const;
-    // What a click does: adds the offered language when there is one.
+    // What a click does: adds the offered language when there is one; while
+    // no language is in use, opens the menu.
     void addOfferedLanguage();
     // What a menu entry does; a code that is not choosable does nothing.
     void chooseLanguage(const QString &code);
@@ -60,8 +63,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Opens the menu once the current event is done (the menu runs its own
+    // event loop).
+    void openMenu();
     void rebuildMenu();
     void sendChange();
 

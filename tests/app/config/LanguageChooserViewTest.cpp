@@ -11,9 +11,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tq;
 
@@ -54,7 +58,67 @@ QAction *entry(const QList<QAction *> &actions, const QString &code, int occurre
     return nullptr;
 }
 
+// Whether `act` opens the chooser's menu (which is closed again at once).
+bool opensMenu(LanguageChooserView &chooser, const std::function<void()> &act)
+{
+    bool opened = false;
+    QMenu *menu = chooser.menu();
+    const QMetaObject::Connection watch = QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened, menu] {
+        opened = true;
+        QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    });
+    act();
+    // The menu opens once the key or click is handled, and runs until the
+    // timer above closes it.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QObject::disconnect(watch);
+    return opened;
+}
+
 } // namespace
+
+TEST(LanguageChooserView, WithoutALanguageInUseAClickOpensTheMenuAndTheKeysAlwaysDo)
+{
+    LocaleScope locale(QStringLiteral("en_US"));
+    auto changelog = std::make_shared<Changelog>();
+    const TagPtr tag = Tag::create(QStringLiteral("UI"));
+    const TagPtr other = Tag::create(QStringLiteral("Docs"));
+    QWidget window;
+    auto chooser = chooserFor(changelog, tag);
+    chooser->setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    chooser->setFocus();
+
+    const auto click = [&] { chooser->click(); };
+    const auto space = [&] { QTest::keyClick(chooser.get(), Qt::Key_Space); };
+    const auto altDown = [&] { QTest::keyClick(chooser.get(), Qt::Key_Down, Qt::AltModifier); };
+    const auto menuKey = [&] { QTest::keyClick(chooser.get(), Qt::Key_Menu); };
+
+    // A new document: nothing to offer, so the button leads to the list.
+    QSignalSpy content(changelog.get(), &Changelog::contentChanged);
+    EXPECT_TRUE(opensMenu(*chooser, click));
+    EXPECT_TRUE(opensMenu(*chooser, space));
+    EXPECT_EQ(content.count(), 0);
+    EXPECT_TRUE(tag->translations().isEmpty());
+    EXPECT_TRUE(opensMenu(*chooser, altDown));
+    EXPECT_TRUE(opensMenu(*chooser, menuKey));
+    // A plain Down arrow is not a request for the menu.
+    EXPECT_FALSE(opensMenu(*chooser, [&] { QTest::keyClick(chooser.get(), Qt::Key_Down); }));
+
+    // German in use and missing here: the button adds it, the keys still
+    // open the list.
+    other->addTranslation(QStringLiteral("de"), *changelog);
+    chooser->refresh();
+    EXPECT_FALSE(opensMenu(*chooser, space));
+    ASSERT_EQ(tag->translations().size(), 1);
+    EXPECT_EQ(tag->translations().first()->locale(), QStringLiteral("de"));
+    EXPECT_TRUE(opensMenu(*chooser, altDown));
+    EXPECT_TRUE(opensMenu(*chooser, menuKey));
+    EXPECT_FALSE(opensMenu(*chooser, click));
+    EXPECT_EQ(tag->translations().size(), 1);
+}
 
 TEST(LanguageChooserView, NewDocumentOffersNothingAndListsEveryLanguage)
 {
