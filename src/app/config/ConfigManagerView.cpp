@@ -282,7 +282,7 @@ void ConfigManagerView::titleEdited(const QString &text)
 void ConfigManagerView::showSuggestions()
 {
     if (m_popup && isVisible())
-        m_popup->present();
+        m_popup->present(m_changelog->config()->changelogTitle());
 }
 
 bool ConfigManagerView::isSuggestionsPopupShown() const { return m_popup && m_popup->isVisible(); }

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,7 +15,7 @@ namespace tq {
 TitleSuggestionsPopup::TitleSuggestionsPopup(const Suggestions &suggestions, QWidget *anchor, QWidget *parent)
     : QFrame(parent,
              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-      m_anchor(anchor)
+      m_suggestions(suggestions), m_anchor(anchor)
 {
     setObjectName(QStringLiteral("titleSuggestions"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -37,12 +38,23 @@ TitleSuggestionsPopup::TitleSuggestionsPopup(const Suggestions &suggestions, QWi
         m_layout->addWidget(button);
     }
     updateIcons();
+    if (m_anchor)
+        m_anchor->installEventFilter(this);
 }
 
-void TitleSuggestionsPopup::present()
+void TitleSuggestionsPopup::present(const QString &typed)
 {
     if (!m_anchor)
         return;
+    QSet<QString> shown;
+    for (const SuggestionName &suggestion : m_suggestions.matching(typed))
+        shown.insert(suggestion.id.toString(QUuid::WithoutBraces));
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setVisible(shown.contains(button->objectName()));
+    if (shown.isEmpty()) {
+        hide();
+        return;
+    }
     adjustSize();
     QPoint at = m_anchor->mapToGlobal(QPoint(0, m_anchor->height() + 2));
     if (const QScreen *screen = m_anchor->screen()) {
@@ -71,8 +83,12 @@ void TitleSuggestionsPopup::hideEvent(QHideEvent *event)
 
 bool TitleSuggestionsPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click outside the popup dismisses it; so does Escape anywhere.
-    if (event->type() == QEvent::MouseButtonPress) {
+    // A click outside the popup dismisses it; so does Escape anywhere, and
+    // the title field losing the focus (Tab onwards, another window).
+    if (watched == m_anchor && event->type() == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            hide();
+    } else if (event->type() == QEvent::MouseButtonPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget != this && !isAncestorOf(widget))
             hide();

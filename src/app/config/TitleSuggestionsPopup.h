@@ -9,9 +9,10 @@ class QVBoxLayout;
 namespace tq {
 
 // The suggested changelog titles under the title field: one flat button per
-// suggestion (the tag symbol and the title), every suggestion every time, in
+// suggestion (the tag symbol and the title) that contains what was typed, in
 // the order of the list. It floats without taking the keyboard focus, so the
-// user can keep typing in the title field; a click outside it closes it.
+// user can keep typing in the title field; a click outside it, Escape, or the
+// field losing the keyboard focus closes it.
 class TitleSuggestionsPopup : public QFrame
 {
     Q_OBJECT
@@ -19,8 +20,9 @@ public:
     // Floats under `anchor`; owned by `parent`.
     TitleSuggestionsPopup(const Suggestions &suggestions, QWidget *anchor, QWidget *parent);
 
-    // Shows the popup under its anchor (it stays open while shown).
-    void present();
+    // Shows the popup under its anchor (it stays open while shown) with the
+    // suggestions that contain `typed`; closes it when none does.
+    void present(const QString &typed);
 
 signals:
     void chosen(const QString &name);
@@ -34,6 +36,7 @@ protected:
 private:
     void updateIcons();
 
+    Suggestions m_suggestions;
     QWidget *m_anchor;
     QVBoxLayout *m_layout = nullptr;
 };

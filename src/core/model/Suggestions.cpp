@@ -58,6 +58,19 @@ Suggestions::Suggestions() { load(readResourceJSON(QStringLiteral("changelogName
 
 Suggestions::Suggestions(const std::optional<QByteArray> &data) { load(data); }
 
+QList<SuggestionName> Suggestions::matching(const QString &typed) const
+{
+    const QString needle = typed.trimmed();
+    if (needle.isEmpty())
+        return m_objects;
+    QList<SuggestionName> found;
+    for (const SuggestionName &suggestion : m_objects) {
+        if (suggestion.name.contains(needle, Qt::CaseInsensitive))
+            found.append(suggestion);
+    }
+    return found;
+}
+
 void Suggestions::load(const std::optional<QByteArray> &data)
 {
     if (!data)

@@ -31,6 +31,10 @@ public:
     explicit Suggestions(const std::optional<QByteArray> &data);
 
     const QList<SuggestionName> &objects() const { return m_objects; }
+    // The suggestions whose name contains `typed` (ignoring case and the
+    // blanks around it), in the order of the list; all of them for nothing
+    // typed.
+    QList<SuggestionName> matching(const QString &typed) const;
 
 private:
     void load(const std::optional<QByteArray> &data);

@@ -110,7 +110,17 @@ TEST(ConfigManagerView, FieldEditsReachTheConfigurationAndMarkTheDocument)
     EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
 }
 
-TEST(ConfigManagerView, TypingATitleOffersEverySuggestionAndChoosingClosesLater)
+QStringList offeredSuggestions(const ConfigManagerView &view)
+{
+    QStringList offered;
+    for (QToolButton *button : suggestionButtons(view)) {
+        if (button->isVisibleTo(view.suggestionsPopup()))
+            offered.append(button->text());
+    }
+    return offered;
+}
+
+TEST(ConfigManagerView, TypingNarrowsTheSuggestionsAndChoosingClosesThemLater)
 {
     test::LogCapture log;
     PanelFixture panel;
@@ -118,14 +128,22 @@ TEST(ConfigManagerView, TypingATitleOffersEverySuggestionAndChoosingClosesLater)
     QLineEdit *title = panel.view->titleField();
     title->setFocus();
     title->selectAll();
-    QTest::keyClicks(title, QStringLiteral("z"));
-    EXPECT_EQ(config->changelogTitle(), QStringLiteral("z"));
+    QTest::keyClick(title, Qt::Key_Backspace);
+    QTest::keyClicks(title, QStringLiteral("s"));
+    EXPECT_EQ(config->changelogTitle(), QStringLiteral("s"));
     ASSERT_TRUE(panel.view->isSuggestionsPopupShown());
-    // Every suggestion, whatever was typed, in the order of the list.
-    QStringList offered;
-    for (QToolButton *button : suggestionButtons(*panel.view))
-        offered.append(button->text());
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Changelog"), QStringLiteral("Release Notes"), QStringLiteral("What's New")}));
+    // The suggestions that contain what was typed, in the order of the list.
+    EXPECT_EQ(offeredSuggestions(*panel.view), (QStringList{QStringLiteral("Release Notes"), QStringLiteral("What's New")}));
+    QTest::keyClicks(title, QStringLiteral(" n"));
+    EXPECT_EQ(offeredSuggestions(*panel.view), QStringList{QStringLiteral("What's New")});
+    // Nothing left to suggest: nothing covers the fields below.
+    QTest::keyClicks(title, QStringLiteral("z"));
+    EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(title, Qt::Key_Backspace);
+    ASSERT_TRUE(panel.view->isSuggestionsPopupShown());
+    EXPECT_EQ(offeredSuggestions(*panel.view), (QStringList{QStringLiteral("Changelog"), QStringLiteral("Release Notes"),
+                                                            QStringLiteral("What's New")}));
     // The field keeps the keyboard.
     EXPECT_TRUE(title->hasFocus());
 
@@ -142,6 +160,32 @@ TEST(ConfigManagerView, TypingATitleOffersEverySuggestionAndChoosingClosesLater)
     EXPECT_TRUE(panel.view->isSuggestionsPopupShown());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.view->isSuggestionsPopupShown(); }, 2000));
     EXPECT_EQ(config->changelogTitle(), QStringLiteral("What's New"));
+}
+
+TEST(ConfigManagerView, TheSuggestionsCloseWhenTheTitleLosesTheFocusOrOnEscape)
+{
+    PanelFixture panel;
+    QLineEdit *title = panel.view->titleField();
+    const auto typeInTitle = [&] {
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_Backspace);
+        QTest::keyClicks(title, QStringLiteral("s"));
+        ASSERT_TRUE(panel.view->isSuggestionsPopupShown());
+    };
+    typeInTitle();
+    QTest::keyClick(title, Qt::Key_Tab);
+    EXPECT_FALSE(title->hasFocus());
+    EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
+
+    typeInTitle();
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
+    EXPECT_TRUE(title->hasFocus());
+
+    typeInTitle();
+    panel.view->subtitleField()->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
 }
 
 TEST(ConfigManagerView, TitleAndSubtitleTranslationsAreAddedAndRemovedAtOnce)

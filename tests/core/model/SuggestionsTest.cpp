@@ -49,6 +49,34 @@ TEST(Suggestions, DecodingRules)
     }
 }
 
+TEST(Suggestions, TypingNarrowsToTheTitlesThatContainIt)
+{
+    const Suggestions suggestions(QByteArray(R"(["Changelog", "Release Notes", "What's New", "Release History"])"));
+    const struct {
+        QString typed;
+        QStringList names;
+    } cases[] = {
+        {QString(), {QStringLiteral("Changelog"), QStringLiteral("Release Notes"), QStringLiteral("What's New"),
+                     QStringLiteral("Release History")}},
+        {QStringLiteral("  "), {QStringLiteral("Changelog"), QStringLiteral("Release Notes"), QStringLiteral("What's New"),
+                                QStringLiteral("Release History")}},
+        {QStringLiteral("release"), {QStringLiteral("Release Notes"), QStringLiteral("Release History")}},
+        {QStringLiteral("NEW "), {QStringLiteral("What's New")}},
+        {QStringLiteral("log"), {QStringLiteral("Changelog")}},
+        {QStringLiteral("Release Notes"), {QStringLiteral("Release Notes")}},
+        {QStringLiteral("Release Notes 2"), {}},
+        {QStringLiteral("z"), {}},
+    };
+    for (const auto &c : cases) {
+        QStringList names;
+        for (const SuggestionName &entry : suggestions.matching(c.typed))
+            names.append(entry.name);
+        EXPECT_EQ(names, c.names) << c.typed.toStdString();
+    }
+    // The entries are the list's own, identifiers included.
+    EXPECT_EQ(suggestions.matching(QStringLiteral("log")).value(0).id, suggestions.objects().first().id);
+}
+
 TEST(Suggestions, JsonForm)
 {
     const SuggestionName name{QUuid::createUuid(), QStringLiteral("Release Notes")};
