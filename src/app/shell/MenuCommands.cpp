@@ -17,6 +17,7 @@
 #include "model/TypeEnum.h"
 #include "platform/AppIdentity.h"
 #include "platform/Logger.h"
+#include "style/MenuButtonStyling.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -379,6 +380,7 @@ void MenuCommands::buildHelpMenu()
             &MenuCommands::showReleaseNotes);
     connect(add(menu, QStringLiteral("showWelcome"), tr("Show &Welcome")), &QAction::triggered, this,
             [this]() { showPanelCommand(int(Panel::Welcome), false); });
+    MenuButtonStyling::apply(m_actions.value(QStringLiteral("releaseNotes")));
 }
 
 void MenuCommands::updateStates()

@@ -3,6 +3,7 @@
 #include "ColorRegistry.h"
 #include "FocusRing.h"
 #include "MenuButtonAccessible.h"
+#include "MenuButtonStyling.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -173,6 +174,23 @@ int ControlStyle::styleHint(StyleHint hint, const QStyleOption *option, const QW
 void ControlStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    if (element == CE_MenuItem) {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (item && MenuButtonStyling::styledAction(widget, *item)) {
+            // The padding is part of the item: a selected item is
+            // highlighted over it as well.
+            QStyleOptionMenuItem padded = *item;
+            if (item->state & State_Selected)
+                painter->fillRect(item->rect, item->palette.brush(QPalette::Highlight));
+            padded.rect.adjust(0, MenuButtonStyling::kTopPadding, 0, -MenuButtonStyling::kBottomPadding);
+            const QColor primary = item->palette.color(QPalette::WindowText);
+            padded.palette.setColor(QPalette::Text, primary);
+            padded.palette.setColor(QPalette::ButtonText, primary);
+            padded.palette.setColor(QPalette::WindowText, primary);
+            QProxyStyle::drawControl(element, &padded, painter, widget);
+            return;
+        }
+    }
     if (element != CE_FocusFrame) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -187,6 +205,18 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption *optio
     painter->setPen(QPen(focusRingColor(palette), FocusRing::kWidth));
     painter->drawRoundedRect(QRectF(option->rect).adjusted(half, half, -half, -half), 4, 4);
     painter->restore();
+}
+
+QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                     const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_MenuItem) {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (item && MenuButtonStyling::styledAction(widget, *item))
+            result.rheight() += MenuButtonStyling::kTopPadding + MenuButtonStyling::kBottomPadding;
+    }
+    return result;
 }
 
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -19,6 +19,8 @@ class FocusRing;
 // field or slider without an accessible name or text of its own is named by
 // the words of its tooltip (without the keyboard shortcut).
 //
+// Menu items marked with MenuButtonStyling get its padding and colour.
+//
 // The widget with the keyboard focus gets a ring (FocusRing) that stands out
 // at least 3:1 from the window around it and from the control's own face.
 class ControlStyle : public QProxyStyle
@@ -53,6 +55,8 @@ public:
                   QStyleHintReturn *returnData = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,

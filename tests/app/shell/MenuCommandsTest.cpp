@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 
 #include "style/Appearance.h"
+#include "style/MenuButtonStyling.h"
 #include "shell/DocumentWindow.h"
 #include "shell/PanelFactory.h"
 #include "shell/RecentFiles.h"
@@ -81,6 +82,9 @@ TEST_F(MenuCommandsTest, MenuTreeHasTheTitlesAndShortcuts)
     // Qt menus show help texts only when asked to.
     for (QMenu *menu : controller->menuCommands().menus())
         EXPECT_TRUE(menu->toolTipsVisible()) << qPrintable(menu->title());
+    // "Release Notes" is drawn as a button of its own.
+    EXPECT_TRUE(MenuButtonStyling::isApplied(action("releaseNotes")));
+    EXPECT_FALSE(MenuButtonStyling::isApplied(action("showWelcome")));
 
     // The "Add change" submenu lists the ten types in type order.
     QMenu *changelog = controller->menuCommands().menus().at(4);
