@@ -118,19 +118,41 @@ std::string where(QAccessibleInterface *node)
 
 } // namespace
 
-// Every panel, the ones of later folders included.
-TEST(AccessibilityTest, EveryControlAndPictureOfThePanelsHasAName)
+// The application started on fresh user defaults, with its first document
+// window shown.
+class AccessibilityTest : public ::testing::Test
 {
-    QTemporaryDir settings;
-    UserDefaults::standard().clear();
-    TallyquillApp app(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
-                      settings.path() + QStringLiteral("/recovery"));
-    app.start({});
-    DocumentWindow *window = app.controller().windows().value(0);
+protected:
+    DocumentWindow *startWindow()
+    {
+        UserDefaults::standard().clear();
+        m_app = std::make_unique<TallyquillApp>(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
+                                                m_settings.path() + QStringLiteral("/recovery"));
+        m_app->start({});
+        DocumentWindow *window = m_app->controller().windows().value(0);
+        if (window) {
+            window->show();
+            window->document()->setShowAppChangelog(false);
+            window->document()->sendViewChange();
+        }
+        return window;
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        UserDefaults::standard().clear();
+    }
+
+private:
+    QTemporaryDir m_settings;
+    std::unique_ptr<TallyquillApp> m_app;
+};
+
+// Every panel, the ones of later folders included.
+TEST_F(AccessibilityTest, EveryControlAndPictureOfThePanelsHasAName)
+{
+    DocumentWindow *window = startWindow();
     ASSERT_TRUE(window);
-    window->show();
-    window->document()->setShowAppChangelog(false);
-    window->document()->sendViewChange();
 
     for (const int number : {0, 1, 2, 3, 4, 5, 6}) {
         const Panel panel = Panel(number);
@@ -155,25 +177,16 @@ TEST(AccessibilityTest, EveryControlAndPictureOfThePanelsHasAName)
         }
         EXPECT_GT(controls, 0) << "panel " << number;
     }
-    UserDefaults::standard().clear();
 }
 
 // Every panel walked as a screen reader walks it, and every menu button's
 // menu while it is open ("Add destination", "Add a template", the language
 // choosers, the "+" menus of change types): each control, row and menu item
 // is announced with its text.
-TEST(AccessibilityTest, EveryRowMenuAndMenuItemIsAnnouncedWithItsText)
+TEST_F(AccessibilityTest, EveryRowMenuAndMenuItemIsAnnouncedWithItsText)
 {
-    QTemporaryDir settings;
-    UserDefaults::standard().clear();
-    TallyquillApp app(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
-                      settings.path() + QStringLiteral("/recovery"));
-    app.start({});
-    DocumentWindow *window = app.controller().windows().value(0);
+    DocumentWindow *window = startWindow();
     ASSERT_TRUE(window);
-    window->show();
-    window->document()->setShowAppChangelog(false);
-    window->document()->sendViewChange();
 
     std::set<QString> menusOpened;
     for (const int number : {0, 1, 2, 3, 4, 5, 6}) {
@@ -222,10 +235,9 @@ TEST(AccessibilityTest, EveryRowMenuAndMenuItemIsAnnouncedWithItsText)
     }
     for (const char *name : {"Add destination", "Add a template"})
         EXPECT_TRUE(menusOpened.count(QString::fromUtf8(name))) << name;
-    UserDefaults::standard().clear();
 }
 
-TEST(AccessibilityTest, ToolTipsNameControlsWithoutTheirShortcut)
+TEST_F(AccessibilityTest, ToolTipsNameControlsWithoutTheirShortcut)
 {
     const struct
     {
