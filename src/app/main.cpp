@@ -9,8 +9,8 @@
 
 int main(int argc, char **argv)
 {
-    // QtWebEngine shares its GL contexts with the widgets that show it.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The OpenGL context the web previews share is made when the first one
+    // loads the web engine (WebViewLoader), not here.
     QApplication app(argc, argv);
     QApplication::setApplicationName(tq::AppIdentity::name());
     QApplication::setOrganizationName(tq::AppIdentity::name());

@@ -1,6 +1,6 @@
 #include "BrowserView.h"
 
-#include "WebViewLoader.h"
+#include "WebViewHost.h"
 #include "model/Changelog.h"
 #include "model/Config.h"
 #include "model/Template.h"
@@ -13,15 +13,17 @@
 namespace tq {
 
 BrowserView::BrowserView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent)
-    : PreviewPane(std::move(changelog), std::move(templ), kDelay, parent), m_webView(WebViewLoader::create(this))
+    : PreviewPane(std::move(changelog), std::move(templ), kDelay, parent), m_host(new WebViewHost(this))
 {
     // Like a browser, pages without a background of their own are white.
-    WebViewLoader::setPageBackground(m_webView, Qt::white);
+    m_host->setPageBackground(Qt::white);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(m_webView);
+    layout->addWidget(m_host);
     setPreviewText(initialText(*previewTemplate()));
 }
+
+QWidget *BrowserView::webView() const { return m_host->webView(); }
 
 void BrowserView::onAppear()
 {
@@ -53,7 +55,7 @@ void BrowserView::setPreviewText(const QString &text)
 {
     // Every update loads afresh, also an unchanged text.
     m_previewText = text;
-    WebViewLoader::setHtmlText(m_webView, text);
+    m_host->setHtmlText(text);
 }
 
 PreviewHtmlView::PreviewHtmlView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ,

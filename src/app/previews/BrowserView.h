@@ -4,6 +4,8 @@
 
 namespace tq {
 
+class WebViewHost;
+
 // The HTML preview: the filled template rendered by a locked-down web view
 // (no script, no requests, no base address). Regenerates 1.5 s after it comes
 // on screen and 1.5 s after the last change. The template editor shows it
@@ -17,8 +19,9 @@ public:
     BrowserView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent = nullptr);
 
     QString previewText() const { return m_previewText; }
-    // The web view (a WebView, loaded with the web engine on first use).
-    QWidget *webView() const { return m_webView; }
+    // The web view (a WebView, loaded with the web engine on first use), made
+    // now if it was not yet (see WebViewHost).
+    QWidget *webView() const;
 
 protected:
     void onAppear() override;
@@ -29,7 +32,7 @@ private:
     void setPreviewText(const QString &text);
 
     QString m_previewText;
-    QWidget *m_webView;
+    WebViewHost *m_host;
 };
 
 // The tab pane of an "HTML" template: holds its BrowserView.

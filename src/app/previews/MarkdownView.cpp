@@ -1,6 +1,6 @@
 #include "MarkdownView.h"
 
-#include "WebViewLoader.h"
+#include "WebViewHost.h"
 #include "render/MarkdownRenderer.h"
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
@@ -78,14 +78,16 @@ QString MarkdownTheme::styleSheet() const
     return css;
 }
 
-MarkdownView::MarkdownView(QWidget *parent) : QWidget(parent), m_webView(WebViewLoader::create(this))
+MarkdownView::MarkdownView(QWidget *parent) : QWidget(parent), m_host(new WebViewHost(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_webView);
+    layout->addWidget(m_host);
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, [this] { render(); });
-    render();
+    connect(m_host, &WebViewHost::webViewMade, this, &MarkdownView::render);
 }
+
+QWidget *MarkdownView::webView() const { return m_host->webView(); }
 
 void MarkdownView::setMarkdown(const QString &markdown)
 {
@@ -108,6 +110,11 @@ void MarkdownView::changeEvent(QEvent *event)
         render();
 }
 
-void MarkdownView::render() { WebViewLoader::setHtmlText(m_webView, pageHtml()); }
+void MarkdownView::render()
+{
+    // Until the web view is made there is no page to keep up to date.
+    if (m_host->hasWebView())
+        m_host->setHtmlText(pageHtml());
+}
 
 } // namespace tq

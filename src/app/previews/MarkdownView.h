@@ -5,6 +5,7 @@
 
 namespace tq {
 
+class WebViewHost;
 
 // The colours and font of the Markdown rendering.
 struct MarkdownTheme
@@ -25,7 +26,8 @@ struct MarkdownTheme
 
 // Shows Markdown text rendered (GitHub flavour, safe mode) with the
 // application's Markdown theme on a clear background, without scroll bars,
-// in a locked-down web view. Follows the appearance.
+// in a locked-down web view. Follows the appearance. The page is made when
+// the web view is (see WebViewHost), and again on each change after that.
 class MarkdownView : public QWidget
 {
     Q_OBJECT
@@ -36,8 +38,9 @@ public:
     QString markdown() const { return m_markdown; }
     // The page shown for the current text and appearance.
     QString pageHtml() const;
-    // The web view (a WebView, loaded with the web engine on first use).
-    QWidget *webView() const { return m_webView; }
+    // The web view (a WebView, loaded with the web engine on first use), made
+    // now if it was not yet.
+    QWidget *webView() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -46,7 +49,7 @@ private:
     void render();
 
     QString m_markdown;
-    QWidget *m_webView;
+    WebViewHost *m_host;
 };
 
 } // namespace tq

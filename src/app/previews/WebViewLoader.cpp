@@ -8,12 +8,37 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 
 #include <unistd.h>
+
+// QtGui's setter of the context that every OpenGL context shares its
+// resources with (exported, declared only among Qt's private headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace tq::WebViewLoader {
 
 namespace {
+
+// The web engine hands its frames to the windows that show them through an
+// OpenGL context that shares resources with theirs. Qt makes that context
+// while the application object is made when Qt::AA_ShareOpenGLContexts is
+// set by then; the application makes it here instead, before the web engine
+// first loads, so that a start without previews does not pay for OpenGL.
+// Windows that show a web view switch to OpenGL composition only when the
+// view is added, so they share with this context too. Where OpenGL is not
+// available (the offscreen platform) the web engine draws in software.
+void prepareSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // Like Qt's own, the context stays in place also when it could not be
+    // created: the web engine asks it for its format either way.
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+}
 
 using Factory = QWidget *(*)(QWidget *);
 
@@ -33,6 +58,7 @@ Factory factory()
                                               "QTWEBENGINE_DISABLE_SANDBOX=1 is set"));
         return nullptr;
     }
+    prepareSharedOpenGLContext();
     // Beside the program, where it is installed, then where it was built.
     const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(TQ_WEBVIEW_INSTALL_DIR),
                              QStringLiteral(TQ_WEBVIEW_BUILD_DIR)};
