@@ -4,14 +4,24 @@
 // time and compared with the same step on a document of 10 releases, measured
 // in the same run; the summary also sets each against a 16 ms frame.
 //
+// The summary then runs the same steps by a user's clock, in a second
+// process under X11 (an Xvfb when no DISPLAY is set; "--frames" runs only
+// that part): the wall time and the main-thread CPU time from the step to
+// the frame that shows its result, on the large document. A keystroke is set
+// against one in a plain text field beside a web view in the same window.
+//
 // --summary_only skips the Google Benchmark runs.
 
 #include "BenchMain.h"
 #include "BigChangelog.h"
+#include "MachineLoad.h"
 #include "ThreadClock.h"
+#include "XServer.h"
 
 #include "platform/UserDefaults.h"
 #include "previews/PreviewView.h"
+#include "previews/WebViewHost.h"
+#include "previews/WebViewLoader.h"
 #include "releases/ChangeListRowView.h"
 #include "releases/ChangesManagerView.h"
 #include "releases/ReleaseEditorView.h"
@@ -20,6 +30,10 @@
 #include "shell/SharedState.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QTimer>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
@@ -220,6 +234,198 @@ void summary()
     line("open the releases panel", openBig, openSmall);
     line("select another release", selectBig, selectSmall);
     line("one keystroke in a change text", keyBig, keySmall);
+    std::fflush(stdout);
+
+    // The frames, in a process of their own on an X server.
+    bench::XServer xserver;
+    if (!xserver.ensure()) {
+        std::printf("\n(no X server for the painted frames: set DISPLAY or install Xvfb)\n");
+        return;
+    }
+    QProcess frames;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    frames.setProcessEnvironment(environment);
+    frames.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    frames.setStandardErrorFile(QProcess::nullDevice());
+    frames.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--frames")});
+    frames.waitForFinished(600000);
+}
+
+// Painted frames ----------------------------------------------------------
+
+// Notes the widgets painted since it was made.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            painted.append(static_cast<QWidget *>(watched));
+        return false;
+    }
+    // Whether `root` or a widget inside it has painted.
+    bool hasPainted(const QWidget *root) const
+    {
+        for (const QPointer<QWidget> &w : painted) {
+            if (w && (w == root || root->isAncestorOf(w)))
+                return true;
+        }
+        return false;
+    }
+    QList<QPointer<QWidget>> painted;
+};
+
+struct FrameTime {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// Runs `step`, then the event loop until every widget `step` returns has
+// painted: the frame that shows them has then gone to the X server (a
+// window flushes right after it painted).
+FrameTime untilPainted(const std::function<QList<QWidget *>()> &step)
+{
+    PaintWatch watch;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = threadMs();
+    const QList<QWidget *> roots = step();
+    QTimer giveUp;
+    giveUp.start(10000);
+    auto done = [&] {
+        return std::all_of(roots.begin(), roots.end(), [&](QWidget *w) { return watch.hasPainted(w); });
+    };
+    while (!done() && giveUp.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return {double(wall.nsecsElapsed()) / 1e6, threadMs() - cpu};
+}
+
+// Runs the event loop until every preview shown has made its web view.
+void untilWebViewsMade(QWidget *panel)
+{
+    QTimer giveUp;
+    giveUp.start(20000);
+    auto made = [&] {
+        const QList<WebViewHost *> hosts = panel->findChildren<WebViewHost *>();
+        return std::all_of(hosts.begin(), hosts.end(), [](WebViewHost *h) { return h->hasWebView() || !h->isVisible(); });
+    };
+    while (!made() && giveUp.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void idle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+}
+
+QKeyEvent keyA(QEvent::Type type) { return QKeyEvent(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); }
+
+FrameTime keystroke(QPlainTextEdit *text)
+{
+    return untilPainted([text]() -> QList<QWidget *> {
+        QKeyEvent press = keyA(QEvent::KeyPress);
+        QKeyEvent release = keyA(QEvent::KeyRelease);
+        QCoreApplication::sendEvent(text, &press);
+        QCoreApplication::sendEvent(text, &release);
+        return {text->viewport()};
+    });
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void frames()
+{
+    Document &doc = document(2000);
+    std::vector<double> openWall, openCpu, settledWall, selectWall, selectCpu, keyWall, keyCpu, plainWall, plainCpu;
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<ChangesManagerView> panel;
+        QElapsedTimer wall;
+        wall.start();
+        const FrameTime open = untilPainted([&]() -> QList<QWidget *> {
+            panel = std::make_unique<ChangesManagerView>(doc.context());
+            panel->resize(1500, 900);
+            panel->show();
+            return {panel->listView()->viewport(), panel->editor()};
+        });
+        untilWebViewsMade(panel.get());
+        const double settled = double(wall.nsecsElapsed()) / 1e6;
+        if (i > 0) { // the first one loads the web engine
+            openWall.push_back(open.wallMs);
+            openCpu.push_back(open.cpuMs);
+            settledWall.push_back(settled);
+        }
+        idle(100);
+        panel.reset();
+        idle(50);
+    }
+
+    OpenPanel open(doc);
+    untilWebViewsMade(open.panel.get());
+    idle(200);
+    for (int i = 0; i < 21; ++i) {
+        const FrameTime select = untilPainted([&]() -> QList<QWidget *> {
+            open.row = (open.row + 1) % open.panel->listModel()->rowCount();
+            open.panel->listView()->setCurrentIndex(open.panel->listModel()->index(open.row));
+            return {open.panel->editor()};
+        });
+        selectWall.push_back(select.wallMs);
+        selectCpu.push_back(select.cpuMs);
+        idle(20);
+    }
+
+    // A plain text field beside a web view, in a window of the same size.
+    QWidget plainWindow;
+    auto *layout = new QHBoxLayout(&plainWindow);
+    auto *plain = new QPlainTextEdit(&plainWindow);
+    layout->addWidget(plain);
+    QWidget *web = WebViewLoader::create(&plainWindow);
+    layout->addWidget(web);
+    WebViewLoader::setHtmlText(web, QStringLiteral("<h1>Changelog</h1>"));
+    plainWindow.resize(1500, 900);
+    plainWindow.show();
+    idle(500);
+    QPlainTextEdit *text = open.editingText();
+    for (int i = 0; i < 41 && text; ++i) {
+        open.panel->activateWindow();
+        text->setFocus();
+        idle(20);
+        const FrameTime k = keystroke(text);
+        keyWall.push_back(k.wallMs);
+        keyCpu.push_back(k.cpuMs);
+        plainWindow.activateWindow();
+        plain->setFocus();
+        idle(20);
+        const FrameTime p = keystroke(plain);
+        plainWall.push_back(p.wallMs);
+        plainCpu.push_back(p.cpuMs);
+    }
+
+    std::printf("\nReleases panel by a user's clock: X11 on %s, 2,000 releases x 10 changes, median wall time "
+                "(main-thread CPU) to the painted frame\n",
+                qPrintable(qEnvironmentVariable("DISPLAY")));
+    bench::printMachineLoad();
+    const double ow = medianOf(openWall), oc = medianOf(openCpu);
+    std::printf("open the panel: list and editor painted   %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
+                ow, oc, oc / 16.0);
+    std::printf("open the panel: previews' web views made  %7.1f ms\n", medianOf(settledWall));
+    const double sw = medianOf(selectWall), sc = medianOf(selectCpu);
+    std::printf("select another release                    %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
+                sw, sc, sw / 16.0);
+    const double kw = medianOf(keyWall), pw = medianOf(plainWall);
+    std::printf("keystroke in a change text                %7.1f ms (%6.1f ms CPU)\n", kw, medianOf(keyCpu));
+    std::printf("keystroke in a plain text field           %7.1f ms (%6.1f ms CPU)\n", pw, medianOf(plainCpu));
+    std::printf("keystroke ratio                           %7.2f (goal: at most 1.1)\n", pw > 0 ? kw / pw : 0.0);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -236,10 +442,15 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool framesOnly = argc == 2 && std::strcmp(argv[1], "--frames") == 0;
+    if (framesOnly)
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS"); // the web engine draws as it does for a user
     QApplication app(argc, argv);
 
-    bench::runBenchmarks(argc, argv, summary);
+    if (framesOnly)
+        frames();
+    else
+        bench::runBenchmarks(argc, argv, summary);
     std::fflush(stdout);
     documentSlot(true).reset();
     documentSlot(false).reset();

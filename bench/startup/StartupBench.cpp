@@ -1,18 +1,32 @@
 // Start-up of Tallyquill against a minimal Qt Widgets program, both measured
-// in the same run from process start to the first window on screen
-// (offscreen unless QT_QPA_PLATFORM says otherwise). Runs each one several
-// times, alternating, and prints the medians and their ratio; the goal is a
-// ratio of at most 2.
+// in the same run by a user's clock: wall time from process start to the
+// first painted frame, and the whole process's peak resident memory by then.
+// They run under X11: on $DISPLAY when one is set, else on an Xvfb this
+// program starts; "--offscreen" uses Qt's offscreen platform instead.
+// Tallyquill starts twice: with no document (a new one, on the welcome
+// page), and with a document of 2,000 releases on the releases panel, where
+// it also reports when the first preview's web view was made, which should
+// come after the first frame. Runs each several times, alternating, and
+// prints the medians and their ratios.
 //
-//     tq-startup-bench [runs]   (default 9; other arguments are ignored)
+//     tq-startup-bench [runs] [--offscreen]   (default 9 runs)
+
+#include "BigChangelog.h"
+#include "MachineLoad.h"
+#include "XServer.h"
+
+#include "model/TallyquillDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,17 +37,33 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Milliseconds one program printed, or a negative number when it failed.
-double runOnce(const QString &program, const QStringList &arguments)
+// What one launch printed: each line's milliseconds and peak KiB, or
+// nothing when it failed. A line "none" reads as negative numbers.
+struct Launch {
+    std::vector<double> ms;
+    std::vector<double> peakKiB;
+};
+
+Launch runOnce(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double ms = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().section(u'\n', 0, 0).toDouble(&ok);
-    return ok ? ms : -1;
+    Launch launch;
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return launch;
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().split(u'\n');
+    // The program's own log lines may come between them.
+    for (const QString &line : lines) {
+        const QStringList numbers = line.simplified().split(u' ');
+        bool ok = false;
+        const double ms = numbers.value(0).toDouble(&ok);
+        if (!ok && line.trimmed() != QLatin1String("none"))
+            continue;
+        launch.ms.push_back(ok ? ms : -1);
+        launch.peakKiB.push_back(ok ? numbers.value(1).toDouble() : -1);
+    }
+    return launch;
 }
 
 } // namespace
@@ -42,40 +72,92 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int runs = 9;
+    bool offscreen = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--offscreen") == 0) {
+            offscreen = true;
+            continue;
+        }
         bool ok = false;
         const int value = QString::fromLocal8Bit(argv[i]).toInt(&ok);
         if (ok && value > 0)
             runs = value;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    tq::bench::XServer xvfb;
+    QString platform;
+    if (offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        platform = QStringLiteral("offscreen platform");
+    } else {
+        if (!xvfb.ensure()) {
+            std::fprintf(stderr, "no X server: set DISPLAY, install Xvfb or pass --offscreen\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        platform = QStringLiteral("X11 on ") + qEnvironmentVariable("DISPLAY");
+    }
+    // The web previews under a root user (see WebViewLoader).
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
     const QDir here(QCoreApplication::applicationDirPath());
     const QString reference = here.filePath(QStringLiteral("tq-startup-reference"));
     const QString probe = here.filePath(QStringLiteral("tq-startup-probe"));
     QTemporaryDir settings;
+    QTemporaryDir documentSettings;
+    const QString document = settings.filePath(QStringLiteral("big.tallyquill"));
+    {
+        QFile file(document);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(*tq::TallyquillDocument(tq::bench::bigChangelog()).fileContents()) <= 0) {
+            std::fprintf(stderr, "could not write the document\n");
+            return 1;
+        }
+    }
+    const QString documentSize = QString::number(double(QFile(document).size()) / 1e6, 'f', 1);
 
     // One launch of each first: the first launch sets up the settings and
     // warms the disk cache.
     runOnce(reference, {});
     runOnce(probe, {settings.path()});
-    std::vector<double> minimal;
-    std::vector<double> tallyquill;
+    runOnce(probe, {documentSettings.path(), document});
+    std::vector<double> minimalMs, minimalKiB, emptyMs, emptyKiB, docMs, docKiB, webMs, webKiB;
     for (int i = 0; i < runs; ++i) {
-        const double a = runOnce(reference, {});
-        const double b = runOnce(probe, {settings.path()});
-        if (a < 0 || b < 0) {
+        const Launch a = runOnce(reference, {});
+        const Launch b = runOnce(probe, {settings.path()});
+        const Launch c = runOnce(probe, {documentSettings.path(), document});
+        if (a.ms.empty() || b.ms.empty() || c.ms.empty() || a.ms[0] < 0 || b.ms[0] < 0 || c.ms[0] < 0) {
             std::fprintf(stderr, "a start-up failed\n");
             return 1;
         }
-        minimal.push_back(a);
-        tallyquill.push_back(b);
+        minimalMs.push_back(a.ms[0]);
+        minimalKiB.push_back(a.peakKiB[0]);
+        emptyMs.push_back(b.ms[0]);
+        emptyKiB.push_back(b.peakKiB[0]);
+        docMs.push_back(c.ms[0]);
+        docKiB.push_back(c.peakKiB[0]);
+        webMs.push_back(c.ms.size() > 1 ? c.ms[1] : -1);
+        webKiB.push_back(c.peakKiB.size() > 1 ? c.peakKiB[1] : -1);
     }
-    const double m = median(minimal);
-    const double t = median(tallyquill);
-    std::printf("start-up to first window, median of %d runs:\n", runs);
-    std::printf("  minimal Qt Widgets program  %8.1f ms\n", m);
-    std::printf("  Tallyquill                  %8.1f ms\n", t);
-    std::printf("  ratio                       %8.2f (goal: at most 2)\n", m > 0 ? t / m : 0.0);
+    const double m = median(minimalMs);
+    const double mKiB = median(minimalKiB);
+    auto line = [&](const char *what, double ms, double kib) {
+        std::printf("  %-44s %8.1f ms (ratio %5.2f)  %7.1f MB (ratio %5.2f)\n", what, ms, m > 0 ? ms / m : 0.0,
+                    kib / 1024.0, mKiB > 0 ? kib / mKiB : 0.0);
+    };
+    std::printf("start-up to the first painted frame, %s, median of %d runs (wall time; peak resident memory):\n",
+                qPrintable(platform), runs);
+    tq::bench::printMachineLoad();
+    line("minimal Qt Widgets program", m, mKiB);
+    line("Tallyquill, new document", median(emptyMs), median(emptyKiB));
+    line(qPrintable(QStringLiteral("Tallyquill, %1 MB document, releases panel").arg(documentSize)), median(docMs),
+         median(docKiB));
+    const double web = median(webMs);
+    if (web < 0)
+        std::printf("  no preview made its web view\n");
+    else
+        line("  ... its first preview web view made", web, median(webKiB));
+    std::printf("goal: the new document's first frame at most 2x the minimal program's; with the document, the "
+                "first frame before the web view\n");
     return 0;
 }
