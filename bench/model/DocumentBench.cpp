@@ -7,6 +7,10 @@
 // libplist's parse alone, saving against opening (CPU time, medians of
 // paired runs), the peak memory of opening against the file size, and the
 // time the window waits for the copy an autosave archives off its thread.
+// It then measures by a user's clock, in fresh processes ("--first-save
+// <file>"): the wall time of opening the file, of the first save after it
+// (archiving and writing a new file) and of the recovery copy's snapshot,
+// and the whole process's peak resident memory.
 // "--summary_only" prints only the summary.
 
 #include "BenchMain.h"
@@ -28,6 +32,7 @@
 #include "model/Version.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -166,6 +171,33 @@ int measurePeak(const char *path)
     return 0;
 }
 
+double wallMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// In a fresh process: open the file as the application does, take the
+// recovery copy's snapshot, and save it the first time to a new file beside
+// it; prints the wall milliseconds of the three and the peak resident KiB.
+int measureFirstSave(const char *path)
+{
+    const QString source = QString::fromLocal8Bit(path);
+    QElapsedTimer timer;
+    timer.start();
+    auto document = TallyquillDocument::read(source);
+    const double openMs = wallMs(timer);
+    if (!document)
+        return 2;
+    timer.restart();
+    const ChangelogPtr copy = snapshotChangelog(*document->changelog());
+    const double snapshotMs = wallMs(timer);
+    timer.restart();
+    const bool saved = document->write(source + QStringLiteral(".saved"));
+    const double saveMs = wallMs(timer);
+    QFile::remove(source + QStringLiteral(".saved"));
+    if (!saved)
+        return 3;
+    std::printf("%.2f %.2f %.2f %ld\n", openMs, saveMs, snapshotMs, statusKiB("VmHWM:"));
+    return 0;
+}
+
 void BM_PeakMemoryOfOpen(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -230,6 +262,35 @@ void summary()
                 snapshotMs, saveMs);
     std::printf("peak memory of opening %.1f MB / file size = ratio %.2f (goal: at most 5)\n", peak / 1e6,
                 peak / double(data.size()));
+
+    // By a user's clock, each in a fresh process.
+    std::vector<double> opens, saves, snapshots, peaks;
+    for (int i = 0; i < 5; ++i) {
+        QProcess fresh;
+        fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-save"), path});
+        fresh.waitForFinished(120000);
+        const QList<QByteArray> numbers = fresh.readAllStandardOutput().trimmed().split(' ');
+        if (fresh.exitCode() != 0 || numbers.size() != 4) {
+            std::printf("the first save failed\n");
+            return;
+        }
+        opens.push_back(numbers[0].toDouble());
+        saves.push_back(numbers[1].toDouble());
+        snapshots.push_back(numbers[2].toDouble());
+        peaks.push_back(numbers[3].toDouble());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double o = median(opens);
+    const double sv = median(saves);
+    std::printf("\nBy a user's clock, in a fresh process (wall time, median of 5):\n");
+    bench::printMachineLoad();
+    std::printf("first save %.1f ms (archiving and writing the file) / open %.1f ms (reading it) = ratio %.2f "
+                "(goal: at most 1)\n", sv, o, sv / o);
+    std::printf("recovery copy's snapshot on the window's thread %.1f ms (goal: at most 8 ms)\n", median(snapshots));
+    std::printf("peak resident memory of the process %.1f MB\n", median(peaks) / 1024.0);
 }
 
 } // namespace
@@ -239,6 +300,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--first-save") == 0)
+        return measureFirstSave(argv[2]);
     bench::runBenchmarks(argc, argv, summary);
     return 0;
 }
