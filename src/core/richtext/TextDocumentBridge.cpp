@@ -1,6 +1,6 @@
 #include "richtext/TextDocumentBridge.h"
 
-#include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +18,9 @@ enum Property {
     BaselineOffsetPoints,
     Alignment,
     TabAlignments,
+    // Set when the image's width and height were filled in from the picture
+    // (decoded smaller than it is) rather than given by the attachment.
+    NaturalImageSize,
 };
 
 Qt::Alignment qtAlignment(TextAlignment alignment)
@@ -222,14 +225,15 @@ TextAttributes paragraphAttributes(const QTextBlockFormat &f)
 
 } // namespace
 
-void TextDocumentBridge::write(const AttributedString &text, QTextDocument *document)
+DocumentPictures::Summary TextDocumentBridge::write(const AttributedString &text, QTextDocument *document)
 {
     document->clear();
+    DocumentPictures pictures(text);
+    QSet<QUrl> added;  // resources already handed to the document
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     const QString &string = text.text();
     qsizetype position = 0;
-    int imageNumber = 0;
     bool firstBlock = true;
     const QList<AttributeRun> &runs = text.runs();
     for (qsizetype k = 0; k < runs.size(); ++k) {
@@ -258,18 +262,28 @@ void TextDocumentBridge::write(const AttributedString &text, QTextDocument *docu
                 cursor.insertBlock(blockFormat(next), format);
             } else {
                 const TextAttachment &attachment = *attributes.attachment;
+                const DocumentPictures::Picture *picture = pictures.picture(attachment.data);
+                pictures.countShowing();
                 QTextImageFormat image;
                 image.merge(format);
-                const QUrl name(QStringLiteral("tq-attachment:%1/%2").arg(++imageNumber).arg(
+                const QUrl name(QStringLiteral("tq-attachment:%1/%2").arg(picture ? picture->number : 0).arg(
                     QString::fromLatin1(QUrl::toPercentEncoding(attachment.fileName))));
-                QImage picture;
-                if (picture.loadFromData(attachment.data))
-                    document->addResource(QTextDocument::ImageResource, name, picture);
+                if (picture && !picture->image.isNull() && !added.contains(name)) {
+                    added.insert(name);
+                    document->addResource(QTextDocument::ImageResource, name, picture->image);
+                }
                 image.setName(name.toString());
                 if (attachment.width > 0)
                     image.setWidth(attachment.width);
                 if (attachment.height > 0)
                     image.setHeight(attachment.height);
+                if (attachment.width <= 0 && attachment.height <= 0 && picture && picture->naturalSize.isValid()
+                    && picture->image.size() != picture->naturalSize) {
+                    // A picture decoded smaller (or a placeholder) still takes its own size.
+                    image.setWidth(picture->naturalSize.width());
+                    image.setHeight(picture->naturalSize.height());
+                    image.setProperty(NaturalImageSize, true);
+                }
                 image.setProperty(AttachmentFileName, attachment.fileName);
                 image.setProperty(AttachmentData, attachment.data);
                 cursor.insertImage(image);
@@ -279,6 +293,7 @@ void TextDocumentBridge::write(const AttributedString &text, QTextDocument *docu
         position = end;
     }
     cursor.endEditBlock();
+    return pictures.summary();
 }
 
 AttributedString TextDocumentBridge::read(const QTextDocument &document)
@@ -302,8 +317,9 @@ AttributedString TextDocumentBridge::read(const QTextDocument &document)
                 attachment.data = image.property(AttachmentData).toByteArray();
                 if (attachment.fileName.isEmpty())
                     attachment.fileName = QUrl(image.name()).fileName();
-                attachment.width = image.hasProperty(QTextFormat::ImageWidth) ? image.width() : 0;
-                attachment.height = image.hasProperty(QTextFormat::ImageHeight) ? image.height() : 0;
+                const bool natural = image.boolProperty(NaturalImageSize);
+                attachment.width = image.hasProperty(QTextFormat::ImageWidth) && !natural ? image.width() : 0;
+                attachment.height = image.hasProperty(QTextFormat::ImageHeight) && !natural ? image.height() : 0;
                 attributes.attachment = attachment;
                 for (qsizetype i = 0; i < fragment.length(); ++i)
                     result.append(QString(QChar(kAttachmentChar)), attributes);

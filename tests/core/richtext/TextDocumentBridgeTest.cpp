@@ -1,6 +1,9 @@
 #include "richtext/BuiltInRichText.h"
 #include "richtext/TextDocumentBridge.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
@@ -118,4 +121,125 @@ TEST(TextDocumentBridgeTest, ParagraphDirectionIsTheBlockLayoutDirection)
         block = block.next();
     }
     EXPECT_EQ(TextDocumentBridge::read(document), s);
+}
+
+namespace {
+
+QByteArray png(int width, int height, QColor color = Qt::red)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One picture character per attachment, separated by blanks.
+AttributedString showing(const QList<TextAttachment> &attachments)
+{
+    AttributedString s;
+    for (const TextAttachment &attachment : attachments) {
+        TextAttributes a;
+        a.attachment = attachment;
+        s.append(QString(QChar(0xFFFC)), a);
+        s.append(QStringLiteral(" "));
+    }
+    return s;
+}
+
+QSet<QString> imageNames(const QTextDocument &document)
+{
+    QSet<QString> names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                names.insert(it.fragment().charFormat().toImageFormat().name());
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(TextDocumentBridgeTest, APictureShownManyTimesIsDecodedOnce)
+{
+    // The same bytes under one name and as separate copies under another,
+    // as an RTFD package and an RTF with repeated pictures give them.
+    const QByteArray bytes = png(300, 200);
+    QList<TextAttachment> attachments;
+    for (int i = 0; i < 16; ++i) {
+        const QByteArray copy(bytes.constData(), bytes.size());
+        attachments.append(TextAttachment{i % 2 ? QStringLiteral("a.png") : QStringLiteral("b.png"),
+                                          i % 3 ? bytes : copy, 0, 0});
+    }
+    attachments.append(TextAttachment{QStringLiteral("c.png"), png(10, 10, Qt::blue), 0, 0});
+    const AttributedString s = showing(attachments);
+
+    QTextDocument document;
+    const DocumentPictures::Summary summary = TextDocumentBridge::write(s, &document);
+    EXPECT_EQ(summary.shown, 17);
+    EXPECT_EQ(summary.decoded, 2);
+    EXPECT_EQ(summary.decodedPixels, 300 * 200 + 10 * 10);
+    EXPECT_EQ(summary.scaledDown, 0);
+    // The document holds one image per picture and file name, shared by its showings.
+    EXPECT_EQ(imageNames(document).size(), 3);
+    const QImage shown = document.resource(QTextDocument::ImageResource, QUrl(*imageNames(document).begin())).value<QImage>();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(TextDocumentBridge::read(document), s);
+}
+
+TEST(TextDocumentBridgeTest, PicturesPastTheBudgetAreScaledDownAndKeepTheirSize)
+{
+    const QList<TextAttachment> attachments = {
+        TextAttachment{QStringLiteral("big.png"), png(400, 300), 0, 0},
+        TextAttachment{QStringLiteral("sized.png"), png(200, 200, Qt::green), 50, 40},
+        TextAttachment{QStringLiteral("big.png"), png(400, 300), 0, 0},
+    };
+    const AttributedString s = showing(attachments);
+    const qint64 budget = 30'000;
+    const DocumentPictures pictures(s, budget, 10 * budget);
+    EXPECT_EQ(pictures.summary().decoded, 2);
+    EXPECT_EQ(pictures.summary().scaledDown, 2);
+    EXPECT_LE(pictures.summary().decodedPixels, budget);
+    const DocumentPictures::Picture *big = pictures.picture(attachments[0].data);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->naturalSize, QSize(400, 300));
+    // Scaled alike, so the shape stays.
+    EXPECT_NEAR(double(big->image.width()) / big->image.height(), 4.0 / 3.0, 0.05);
+
+    // Through the bridge (with its own, larger budget) the text comes back
+    // unchanged; a picture decoded smaller keeps its own size on the page.
+    const QByteArray huge = png(6000, 6000);
+    const AttributedString large = showing({TextAttachment{QStringLiteral("huge.png"), huge, 0, 0},
+                                            TextAttachment{QStringLiteral("huge.png"), huge, 0, 0}});
+    QTextDocument document;
+    const DocumentPictures::Summary summary = TextDocumentBridge::write(large, &document);
+    EXPECT_EQ(summary.decoded, 1);
+    EXPECT_EQ(summary.scaledDown, 1);
+    EXPECT_LE(summary.decodedPixels, DocumentPictures::kPixelBudget);
+    const QTextImageFormat format = document.begin().begin().fragment().charFormat().toImageFormat();
+    EXPECT_EQ(format.width(), 6000);
+    EXPECT_EQ(format.height(), 6000);
+    EXPECT_EQ(TextDocumentBridge::read(document), large);
+}
+
+TEST(TextDocumentBridgeTest, PicturesPastTheSourceLimitShowAsPlaceholders)
+{
+    const QList<TextAttachment> attachments = {
+        TextAttachment{QStringLiteral("1.png"), png(100, 100), 0, 0},
+        TextAttachment{QStringLiteral("2.png"), png(100, 100, Qt::green), 0, 0},
+        TextAttachment{QStringLiteral("3.png"), png(100, 100, Qt::blue), 0, 0},
+        TextAttachment{QStringLiteral("junk.png"), QByteArray("not a picture"), 0, 0},
+    };
+    const AttributedString s = showing(attachments);
+    const DocumentPictures pictures(s, 1'000'000, 25'000);
+    EXPECT_EQ(pictures.summary().decoded, 2);
+    EXPECT_EQ(pictures.summary().placeholders, 1);
+    EXPECT_TRUE(pictures.picture(attachments[2].data)->placeholder);
+    EXPECT_FALSE(pictures.picture(attachments[2].data)->image.isNull());
+    // Bytes that are no picture are neither decoded nor replaced.
+    EXPECT_TRUE(pictures.picture(attachments[3].data)->image.isNull());
+    EXPECT_FALSE(pictures.picture(attachments[3].data)->placeholder);
 }
