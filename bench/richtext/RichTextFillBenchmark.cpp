@@ -10,7 +10,13 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
+#include "BenchMain.h"
+#include "MachineLoad.h"
+#include "MedianTiming.h"
+
 #include <QGuiApplication>
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +76,66 @@ void BM_RtfWriteAndRead(benchmark::State &state)
     }
 }
 
+// A rich-text template of `tags` "{{appName}}" tags, each in a style of its
+// own, or (`tags` false) the same text with the tags' braces taken out, so
+// that nothing is filled.
+AttributedString appNameTemplate(int count, bool tags)
+{
+    AttributedString templ;
+    for (int i = 0; i < count; ++i) {
+        TextAttributes style;
+        style.bold = i % 2 == 0;
+        templ.append(tags ? QStringLiteral("{{appName}}") : QStringLiteral("((appName))"), style);
+        templ.append(QStringLiteral(" "));
+    }
+    return templ;
+}
+
+void BM_FillManyAppNameTags(benchmark::State &state)
+{
+    const ChangelogPtr changelog = makeChangelog(0);
+    const AttributedString templ = appNameTemplate(int(state.range(0)), true);
+    for (auto _ : state) {
+        const AttributedString filled = TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog, 25);
+        benchmark::DoNotOptimize(filled.length());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Filling N tags against the least any filling must do: one pass that
+// copies the template run by run into a new text with the values in place.
+// A filling linear in its template keeps the ratio alike for N and 4N.
+void summary()
+{
+    const ChangelogPtr changelog = makeChangelog(0);
+    std::printf("Rich-text filling of a template of N \"{{appName}}\" tags in alternating styles\n");
+    for (const int n : {12'500, 50'000}) {
+        const AttributedString templ = appNameTemplate(n, true);
+        const std::vector<double> ms = bench::medianMs(
+            {[&] {
+                 benchmark::DoNotOptimize(
+                     TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog, 25).length());
+             },
+             [&] {
+                 AttributedString copy;
+                 qsizetype position = 0;
+                 for (const AttributeRun &run : templ.runs()) {
+                     const QString piece = templ.text().mid(position, run.length);
+                     copy.append(piece == QStringLiteral("{{appName}}") ? QStringLiteral("Bench") : piece, run.attributes);
+                     position += run.length;
+                 }
+                 benchmark::DoNotOptimize(copy.length());
+             }},
+            5);
+        std::printf("N = %d: %.1f ms against %.1f ms for one copying pass = ratio %.2f\n", n, ms[0], ms[1],
+                    ms[0] / ms[1]);
+    }
+    bench::printMachineLoad();
+}
+
 } // namespace
 
+BENCHMARK(BM_FillManyAppNameTags)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FillGroupedRichText)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RtfWriteAndRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -79,8 +143,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv, summary);
     return 0;
 }

@@ -124,6 +124,63 @@ public:
             remove(position, literal.size());
     }
 
+    // Replaces every occurrence of `literal` that lies wholly in template
+    // text, building the new text in one pass. `value` makes each
+    // replacement from the attributes of the occurrence's first character;
+    // what it gives counts as inserted.
+    template<class Value>
+    void replaceAll(const QString &literal, const Value &value)
+    {
+        qsizetype position = find(literal);
+        if (position < 0)
+            return;
+        const QString &old = m_text.text();
+        const QList<AttributeRun> &runs = m_text.runs();
+        AttributedString text;
+        QList<std::pair<qsizetype, qsizetype>> ranges;
+        ranges.reserve(m_inserted.size());
+        qsizetype run = 0;       // run of the old text that holds `done`
+        qsizetype runStart = 0;
+        qsizetype done = 0;      // the old text before this is handled
+        qsizetype nextRange = 0; // next inserted range of the old text
+        const auto seek = [&](qsizetype at) {
+            while (run < runs.size() && runStart + runs[run].length <= at)
+                runStart += runs[run++].length;
+        };
+        // Copies the old text up to `end` with its attributes and its
+        // inserted ranges (which never hold an occurrence).
+        const auto copyTo = [&](qsizetype end) {
+            while (done < end) {
+                seek(done);
+                const qsizetype to = std::min(end, runStart + runs[run].length);
+                const qsizetype offset = text.length() - done;
+                text.append(old.mid(done, to - done), runs[run].attributes);
+                for (; nextRange < m_inserted.size() && m_inserted[nextRange].second <= to; ++nextRange)
+                    ranges.append({m_inserted[nextRange].first + offset, m_inserted[nextRange].second + offset});
+                done = to;
+            }
+        };
+        for (; position >= 0; position = find(literal, position + literal.size())) {
+            copyTo(position);
+            seek(position);
+            const AttributedString replacement = value(runs[run].attributes);
+            if (!replacement.isEmpty())
+                ranges.append({text.length(), text.length() + replacement.length()});
+            text.append(replacement);
+            done = position + literal.size();
+            checkBudget(text.length() + old.size() - done);
+        }
+        copyTo(old.size());
+        m_text = std::move(text);
+        m_inserted = std::move(ranges);
+    }
+
+    // Removes every occurrence of `literal` that lies wholly in template text.
+    void removeAll(const QString &literal)
+    {
+        replaceAll(literal, [](const TextAttributes &) { return AttributedString(); });
+    }
+
     FillText mid(qsizetype position, qsizetype length) const
     {
         FillText result(m_text.mid(position, length));
@@ -309,17 +366,14 @@ void fillLeftOvers(FillText &text, const Scope &scope)
                 text.remove(pair->open, pair->end - pair->open);
             }
         }
-        const QString open = openMarker(name);
-        const QString close = closeMarker(name);
-        for (qsizetype p; (p = text.find(open)) >= 0;)
-            text.remove(p, open.size());
-        for (qsizetype p; (p = text.find(close)) >= 0;)
-            text.remove(p, close.size());
+        text.removeAll(openMarker(name));
+        text.removeAll(closeMarker(name));
     }
     for (const QString &name : knownValueTags()) {
         const TagValue value = scope.value(name).value_or(TagValue{QString(), false});
-        while (fillFirst(text, name, value)) {
-        }
+        text.replaceAll(tag(name), [&value](const TextAttributes &attributes) {
+            return value.styled ? AttributedString(value.text, attributes) : AttributedString(value.text);
+        });
     }
 }
 

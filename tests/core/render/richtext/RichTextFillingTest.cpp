@@ -167,6 +167,31 @@ TEST(RichTextFillingTest, InsertedValuesTakeTheStyleOfTheirTagsFirstCharacter)
     EXPECT_EQ(out.attributesAt(0), TextAttributes{});
 }
 
+TEST(RichTextFillingTest, EveryLeftOverTagTakesTheStyleOfItsOwnFirstCharacter)
+{
+    Fixture f;
+    // A value that reads as a tag is never filled again.
+    f.changelog->config()->setAppName(QStringLiteral("{{appName}}"));
+    AttributedString templ;
+    QString expected;
+    for (int i = 0; i < 300; ++i) {
+        TextAttributes style;
+        style.fontSize = 10 + i % 7;
+        style.bold = i % 2 == 0;
+        templ.append(QStringLiteral("{{appName}}"), style);
+        templ.append(i % 3 ? QStringLiteral(" {{/tags}}") : QStringLiteral(" "));
+        expected += QStringLiteral("{{appName}} ");
+    }
+    const AttributedString out = TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *f.changelog, 25);
+    ASSERT_EQ(out.text(), expected);
+    for (int i = 0; i < 300; ++i) {
+        const TextAttributes at = out.attributesAt(i * 12 + 10);
+        EXPECT_EQ(at.fontSize, 10 + i % 7) << i;
+        EXPECT_EQ(at.bold, i % 2 == 0) << i;
+        EXPECT_EQ(out.attributesAt(i * 12 + 11), TextAttributes{}) << i;
+    }
+}
+
 TEST(RichTextFillingTest, ReleaseLimitAndShownReleases)
 {
     Fixture f;
