@@ -67,8 +67,9 @@ void adaptColorsToDarkBackground(QTextDocument *document, const QColor &backgrou
 
 } // namespace
 
-PreviewRtfView::PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent)
-    : PreviewPane(std::move(changelog), std::move(templ), kDelay, parent), m_text(new QTextBrowser(this))
+PreviewRtfView::PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent,
+                               double delaySeconds)
+    : PreviewPane(std::move(changelog), std::move(templ), delaySeconds, parent), m_text(new QTextBrowser(this))
 {
     m_text->setReadOnly(true);
     m_text->setAccessibleName(tr("Rich text preview"));

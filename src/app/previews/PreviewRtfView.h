@@ -9,16 +9,20 @@ class QTextBrowser;
 namespace tq {
 
 // The preview pane of a "Rich Text" template: the filled styled text shown
-// read-only. A click shows or hides the scroll bars. Regenerates 1 s after it
-// comes on screen and 1 s after the last change. With the user default
+// read-only. A click shows or hides the scroll bars. Regenerates a delay
+// after it comes on screen and after the last change: 1 s in the preview
+// tabs, 0.5 s beside the rich-text template editors. With the user default
 // "templateEditorAndPreviewBackgroundWhite" on, the text stands on white.
 class PreviewRtfView : public PreviewPane
 {
     Q_OBJECT
 public:
     static constexpr double kDelay = 1.0;
+    // Beside a rich-text template editor.
+    static constexpr double kEditorDelay = 0.5;
 
-    PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent = nullptr);
+    PreviewRtfView(std::shared_ptr<Changelog> changelog, std::shared_ptr<Template> templ, QWidget *parent = nullptr,
+                   double delaySeconds = kDelay);
 
     // The text shown.
     QString previewPlainText() const;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace tq {
@@ -68,6 +69,12 @@ EditorToolbarView::EditorToolbarView(const TemplatePanelServices &services, std:
     // The theme is stored after the change is announced: go by the new one.
     connect(&Appearance::instance(), &Appearance::themeChanged, this, [this](Appearance::Theme theme) {
         m_white->setVisible(offersWhiteSwitch(Appearance::textOfTheme(theme)));
+    });
+    // The other switches announce the setting as view state: show it as it is now.
+    connect(m_services.changelog.get(), &Changelog::viewStateChanged, m_white, [this] {
+        const QSignalBlocker quiet(m_white);
+        m_white->setChecked(UserDefaults::standard().templateEditorAndPreviewBackgroundWhite());
+        updateColors();
     });
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, &EditorToolbarView::updateColors);
     updateColors();

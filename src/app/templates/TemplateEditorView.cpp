@@ -11,6 +11,7 @@
 #include "model/Localization.h"
 #include "model/Template.h"
 #include "platform/Logger.h"
+#include "platform/UserDefaults.h"
 #include "previews/BrowserView.h"
 #include "previews/MarkdownView.h"
 #include "previews/PreviewCustomView.h"
@@ -89,10 +90,25 @@ QWidget *TemplateEditorView::buildRichText()
     column->addWidget(m_toolbar);
     column->addWidget(m_formatBar);
     auto *paper = new QWidget(area);
+    paper->setObjectName(QStringLiteral("richTextPaper"));
     auto *paperLayout = new QVBoxLayout(paper);
     paperLayout->setContentsMargins(8, 8, 8, 8);
     paperLayout->addWidget(m_richEditor);
     column->addWidget(paper, 1);
+
+    // White paper with black text, or the window's own colours, as the
+    // white-background switch says; the switches announce a change of it
+    // as a change of view state.
+    const auto followWhiteSwitch = [paper, editor = m_richEditor] {
+        const bool white = UserDefaults::standard().templateEditorAndPreviewBackgroundWhite();
+        editor->setWhiteBackground(white);
+        QPalette palette = paper->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        paper->setPalette(palette);
+        paper->setAutoFillBackground(white);
+    };
+    followWhiteSwitch();
+    connect(m_services.changelog.get(), &Changelog::viewStateChanged, paper, followWhiteSwitch);
 
     TemplateEditSession *session = TemplateEditSession::of(*m_services.changelog);
     const std::shared_ptr<Template> templ = m_template;
@@ -106,7 +122,7 @@ QWidget *TemplateEditorView::buildPreviewFor(const QString &type)
 {
     const std::shared_ptr<Changelog> &changelog = m_services.changelog;
     if (type == Template::kRichText) {
-        m_richPreview = new PreviewRtfView(changelog, m_template, this);
+        m_richPreview = new PreviewRtfView(changelog, m_template, this, PreviewRtfView::kEditorDelay);
         return m_richPreview;
     }
     if (type != Template::kMarkdown && type != Template::kHTML) {

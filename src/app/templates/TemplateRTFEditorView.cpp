@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,10 +103,15 @@ TemplateRTFEditorView::TemplateRTFEditorView(const TemplatePanelServices &servic
         UserDefaults::standard().setTemplateEditorAndPreviewBackgroundWhite(white);
         emit m_services.changelog->viewStateChanged();
     });
+    // The other switches announce the setting as view state: show it as it is now.
+    connect(m_services.changelog.get(), &Changelog::viewStateChanged, m_white, [this] {
+        const QSignalBlocker quiet(m_white);
+        m_white->setChecked(UserDefaults::standard().templateEditorAndPreviewBackgroundWhite());
+    });
     header->addWidget(m_white);
     previewLayout->addLayout(header);
     previewLayout->addSpacing(12);
-    m_preview = new PreviewRtfView(m_services.changelog, m_template, previewColumn);
+    m_preview = new PreviewRtfView(m_services.changelog, m_template, previewColumn, PreviewRtfView::kEditorDelay);
     previewLayout->addWidget(m_preview, 1);
     split->addWidget(previewColumn);
     split->setStretchFactor(0, 3);

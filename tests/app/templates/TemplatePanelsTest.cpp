@@ -26,6 +26,7 @@
 #include "config/TrashedEntryBar.h"
 #include "model/Localization.h"
 #include "previews/MarkdownView.h"
+#include "previews/PreviewRtfView.h"
 
 #include "TestData.h"
 
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -625,4 +627,47 @@ TEST_F(Panels, WhiteBackgroundSwitchOutsideTheLightAppearance)
         EXPECT_EQ(fresh.richTextToolbar()->whiteSwitch()->isVisibleTo(&fresh), c.offered);
     }
     Appearance::instance().chooseTheme(Appearance::Theme::Dark);
+}
+
+TEST_F(Panels, RichTextAreaAndPreviewsFollowTheWhiteBackgroundSwitch)
+{
+    const TemplatePtr rich = changelog->templates().value("Rich Text");
+    Appearance::instance().chooseTheme(Appearance::Theme::Dark);
+    TemplateEditorView editor(services(), rich);
+    RichTextContext context;
+    context.textTemplate = rich;
+    changelog->setCurrentRichTextContext(context);
+    TemplateRTFEditorView panel(services());
+    EditorTextView *area = editor.richTextEditor();
+    QCheckBox *toolbarSwitch = editor.richTextToolbar()->whiteSwitch();
+
+    const auto shows = [&](bool white) {
+        EXPECT_EQ(area->whiteBackground(), white);
+        EXPECT_EQ(area->palette().color(QPalette::Base) == QColor(Qt::white), white);
+        EXPECT_EQ(area->palette().color(QPalette::Text) == QColor(Qt::black), white);
+        EXPECT_EQ(editor.richTextPreview()->textView()->palette().color(QPalette::Base) == QColor(Qt::white), white);
+        // The panel's own editor stays on white either way.
+        EXPECT_TRUE(panel.editor()->whiteBackground());
+    };
+    {
+        SCOPED_TRACE("off at first");
+        shows(false);
+    }
+    toolbarSwitch->setChecked(true);
+    {
+        SCOPED_TRACE("on from the editor's toolbar");
+        shows(true);
+    }
+    panel.whiteSwitch()->setChecked(false);
+    {
+        SCOPED_TRACE("off from the rich-text panel");
+        shows(false);
+    }
+    TemplateEditorView later(services(), rich);
+    EXPECT_FALSE(later.richTextEditor()->whiteBackground());
+
+    // The previews beside the rich-text editors wait half as long as the tabs.
+    EXPECT_EQ(editor.richTextPreview()->delaySeconds(), PreviewRtfView::kEditorDelay);
+    EXPECT_EQ(panel.preview()->delaySeconds(), PreviewRtfView::kEditorDelay);
+    EXPECT_EQ(PreviewRtfView(changelog, rich).delaySeconds(), PreviewRtfView::kDelay);
 }
