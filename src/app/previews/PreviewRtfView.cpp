@@ -43,6 +43,13 @@ double contrast(const QColor &a, const QColor &b)
 void adaptColorsToDarkBackground(QTextDocument *document, const QColor &background, const QColor &fallback)
 {
     constexpr double kMinimumContrast = 3.0;
+    struct Change
+    {
+        int position;
+        int length;
+        QColor color;
+    };
+    QList<Change> changes;
     QTextCursor cursor(document);
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -56,13 +63,19 @@ void adaptColorsToDarkBackground(QTextDocument *document, const QColor &backgrou
             QColor turned = QColor::fromHslF(color.hslHueF(), color.hslSaturationF(), 1.0 - color.lightnessF(), color.alphaF());
             if (contrast(turned, background) < kMinimumContrast)
                 turned = fallback;
-            QTextCharFormat adapted;
-            adapted.setForeground(turned);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.mergeCharFormat(adapted);
+            changes.append({fragment.position(), fragment.length(), turned});
         }
     }
+    // One edit, so that the document is laid out once rather than per change.
+    cursor.beginEditBlock();
+    for (const Change &change : changes) {
+        QTextCharFormat adapted;
+        adapted.setForeground(change.color);
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(adapted);
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "richtext/TextDocumentBridge.h"
 
+#include "platform/Logger.h"
+
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -223,15 +226,76 @@ TextAttributes paragraphAttributes(const QTextBlockFormat &f)
     return a;
 }
 
+// Qt lays out a stretch without a break opportunity once for every line it
+// fills, from that line to the stretch's end, and each style run in it is a
+// piece of its own: the cost grows with the square of the stretch. A text
+// with such a long or crowded stretch is wrapped anywhere instead, which
+// lays each line out once; the document's own wrap mode comes back with the
+// next text that needs none.
+void guardLayout(QTextDocument *document, bool crowded)
+{
+    static const char *const kSavedWrapMode = "tqWrapModeBeforeCrowdedText";
+    QTextOption option = document->defaultTextOption();
+    const QVariant saved = document->property(kSavedWrapMode);
+    if (crowded) {
+        if (!saved.isValid())
+            document->setProperty(kSavedWrapMode, int(option.wrapMode()));
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        Logger::richText().info(QStringLiteral("Text with a long stretch without a line break opportunity: wrapped anywhere"));
+    } else if (saved.isValid()) {
+        option.setWrapMode(QTextOption::WrapMode(saved.toInt()));
+        document->setProperty(kSavedWrapMode, QVariant());
+    } else {
+        return;
+    }
+    document->setDefaultTextOption(option);
+}
+
 } // namespace
+
+bool TextDocumentBridge::crowdsTheLayout(const AttributedString &text)
+{
+    const QList<AttributeRun> &runs = text.runs();
+    if (text.length() <= kMaxCharactersWithoutBreak && runs.size() <= kMaxRunsWithoutBreak)
+        return false;
+    qsizetype run = 0;       // the run that holds the position asked last
+    qsizetype runStart = 0;
+    const auto runAt = [&](qsizetype position) {
+        while (runStart + runs[run].length <= position)
+            runStart += runs[run++].length;
+        return run;
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.text());
+    qsizetype previous = 0;
+    for (qsizetype next; (next = finder.toNextBoundary()) != -1; previous = next) {
+        if (next <= previous)
+            continue;
+        if (next - previous > kMaxCharactersWithoutBreak)
+            return true;
+        const qsizetype first = runAt(previous);
+        const qsizetype last = runAt(next - 1);
+        if (last - first + 1 > kMaxRunsWithoutBreak)
+            return true;
+    }
+    return false;
+}
 
 DocumentPictures::Summary TextDocumentBridge::write(const AttributedString &text, QTextDocument *document)
 {
     document->clear();
+    guardLayout(document, crowdsTheLayout(text));
     DocumentPictures pictures(text);
     QSet<QUrl> added;  // resources already handed to the document
     QTextCursor cursor(document);
     cursor.beginEditBlock();
+    // Neighbouring runs that look alike in the document go in as one piece.
+    QString pendingText;
+    QTextCharFormat pendingFormat;
+    const auto flush = [&] {
+        if (!pendingText.isEmpty())
+            cursor.insertText(pendingText, pendingFormat);
+        pendingText.clear();
+    };
     const QString &string = text.text();
     qsizetype position = 0;
     bool firstBlock = true;
@@ -252,10 +316,16 @@ DocumentPictures::Summary TextDocumentBridge::write(const AttributedString &text
             const char16_t c = atEnd ? 0 : string.at(i).unicode();
             if (!atEnd && c != u'\n' && !(c == kAttachmentChar && attributes.attachment))
                 continue;
-            if (i > start)
-                cursor.insertText(string.mid(start, i - start), format);
+            if (i > start) {
+                if (!pendingText.isEmpty() && format != pendingFormat)
+                    flush();
+                if (pendingText.isEmpty())
+                    pendingFormat = format;
+                pendingText += QStringView(string).mid(start, i - start);
+            }
             if (atEnd)
                 break;
+            flush();
             if (c == u'\n') {
                 // The next paragraph's format is that of its own first character.
                 const TextAttributes &next = i + 1 < end ? attributes : (k + 1 < runs.size() ? runs[k + 1].attributes : attributes);
@@ -292,6 +362,7 @@ DocumentPictures::Summary TextDocumentBridge::write(const AttributedString &text
         }
         position = end;
     }
+    flush();
     cursor.endEditBlock();
     return pictures.summary();
 }

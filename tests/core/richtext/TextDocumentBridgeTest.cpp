@@ -243,3 +243,58 @@ TEST(TextDocumentBridgeTest, PicturesPastTheSourceLimitShowAsPlaceholders)
     EXPECT_TRUE(pictures.picture(attachments[3].data)->image.isNull());
     EXPECT_FALSE(pictures.picture(attachments[3].data)->placeholder);
 }
+
+namespace {
+
+// `runs` runs of `piece`, bold and plain by turns, each followed by `gap`.
+AttributedString alternating(int runs, const QString &piece, const QString &gap = QString())
+{
+    AttributedString s;
+    for (int i = 0; i < runs; ++i) {
+        TextAttributes a;
+        a.bold = i % 2 == 0;
+        s.append(piece, a);
+        if (!gap.isEmpty())
+            s.append(gap);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(TextDocumentBridgeTest, LongOrCrowdedStretchesWithoutABreakAreWrappedAnywhere)
+{
+    const int many = int(TextDocumentBridge::kMaxRunsWithoutBreak) + 1;
+    const struct {
+        const char *name;
+        AttributedString text;
+        bool crowded;
+    } cases[] = {
+        {"one word of many styles", alternating(many, QStringLiteral("ab")), true},
+        {"the same behind ordinary words", [&] {
+             AttributedString s(QStringLiteral("Some words first. "));
+             s.append(alternating(many, QStringLiteral("x")));
+             return s;
+         }(), true},
+        {"a word of as many styles as allowed", alternating(many - 1, QStringLiteral("ab")), false},
+        {"many styles between blanks", alternating(4 * many, QStringLiteral("word"), QStringLiteral(" ")), false},
+        {"many styles between line breaks", alternating(4 * many, QStringLiteral("word\n")), false},
+        {"a long word of one style", AttributedString(QString(TextDocumentBridge::kMaxCharactersWithoutBreak + 1, u'x')), true},
+        {"a word as long as allowed", AttributedString(QString(TextDocumentBridge::kMaxCharactersWithoutBreak, u'x')), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextDocumentBridge::crowdsTheLayout(c.text), c.crowded);
+        QTextDocument document;
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        document.setDefaultTextOption(option);
+        TextDocumentBridge::write(c.text, &document);
+        EXPECT_EQ(document.defaultTextOption().wrapMode(),
+                  c.crowded ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+        EXPECT_EQ(TextDocumentBridge::read(document), c.text);
+        // The next text that needs no such wrapping gets the document's own back.
+        TextDocumentBridge::write(AttributedString(QStringLiteral("plain")), &document);
+        EXPECT_EQ(document.defaultTextOption().wrapMode(), QTextOption::WordWrap);
+    }
+}
