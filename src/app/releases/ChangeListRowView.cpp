@@ -86,7 +86,8 @@ QToolButton *iconButton(const QString &help, QWidget *parent)
 ChangeListRowView::ChangeListRowView(std::shared_ptr<Changelog> changelog, ChangePtr change, ReleasePtr release,
                                      TrashShowState *trashShow, QWidget *parent)
     : QWidget(parent), m_changelog(std::move(changelog)), m_change(std::move(change)), m_release(std::move(release)),
-      m_trashShow(trashShow), m_watch(new ModelWatch([this]() { refresh(); }, this))
+      m_trashShow(trashShow), m_watch(new ModelWatch([this]() { refresh(); }, this)),
+      m_translationsWatch(new ModelWatch([this]() { rebuildTranslations(); }, this))
 {
     setObjectName(QStringLiteral("changeRow"));
     build();
@@ -192,6 +193,8 @@ void ChangeListRowView::setChange(ChangePtr change, ReleasePtr release)
     }
     m_secondKey.clear();
     m_translationsKey.clear();
+    m_watchedTranslations.clear();
+    m_translationsWatch->clear();
     TranslationWidgets::refreshLanguageChooser(m_chooser);
     refresh();
 }
@@ -372,8 +375,24 @@ void ChangeListRowView::fillSecondLine()
     }
 }
 
+void ChangeListRowView::watchTranslations()
+{
+    QList<const Localization *> translations;
+    for (const LocalizationPtr &t : m_change->translations())
+        translations.append(t.get());
+    if (translations == m_watchedTranslations)
+        return;
+    m_watchedTranslations = translations;
+    m_translationsWatch->clear();
+    for (const LocalizationPtr &t : m_change->translations()) {
+        if (t)
+            m_translationsWatch->watch(t->objectWillChange);
+    }
+}
+
 void ChangeListRowView::rebuildTranslations()
 {
+    watchTranslations();
     const bool trashShow = m_trashShow && m_trashShow->trashShow();
     QString key = trashShow ? QStringLiteral("T") : QStringLiteral("F");
     for (const LocalizationPtr &t : m_change->translations()) {

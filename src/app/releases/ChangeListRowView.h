@@ -69,6 +69,7 @@ private:
     void buildSecondLine(const QString &shape, bool shown);
     void fillSecondLine();
     void rebuildTranslations();
+    void watchTranslations();
     void applyColors();
 
     std::shared_ptr<Changelog> m_changelog;
@@ -76,6 +77,10 @@ private:
     ReleasePtr m_release;
     TrashShowState *m_trashShow;
     ModelWatch *m_watch;
+    // The translations' own signals (trash, restore): only the translations
+    // area follows them.
+    ModelWatch *m_translationsWatch;
+    QList<const Localization *> m_watchedTranslations;
 
     QWidget *m_block = nullptr;
     QCheckBox *m_selected = nullptr;

@@ -7,11 +7,15 @@
 #include "releases/VersionEditorView.h"
 
 #include "releases/ReleaseEdits.h"
+#include "config/TrashedEntryBar.h"
+#include "config/TranslationRow.h"
+#include "model/Localization.h"
 #include "shell/ModelDocument.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -177,6 +181,84 @@ TEST(ChangeListRowView, VisibilityTrashAndDeletion)
     EXPECT_FALSE(f.unreleased->changes().contains(change));
     EXPECT_EQ(editor.rows().size(), 1);
     EXPECT_EQ(edits.count(), 3);
+}
+
+namespace {
+
+// The translations a row lists, in order, and whether a trash line shows.
+QStringList listedTranslations(ChangeListRowView *row)
+{
+    QStringList codes;
+    QLayout *layout = row->translationsArea()->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *translation = qobject_cast<TranslationRow *>(layout->itemAt(i)->widget());
+        if (translation && !translation->isHidden())
+            codes.append(translation->localization()->locale() + (translation->localization()->trash() ? "*" : ""));
+    }
+    return codes;
+}
+
+TrashedEntryBar *shownTrashLine(ChangeListRowView *row)
+{
+    for (TrashedEntryBar *bar : row->translationsArea()->findChildren<TrashedEntryBar *>()) {
+        if (!bar->isHidden())
+            return bar;
+    }
+    return nullptr;
+}
+
+void trashThroughItsRow(ChangeListRowView *row, const QString &code)
+{
+    for (TranslationRow *translation : row->translationsArea()->findChildren<TranslationRow *>()) {
+        if (!translation->isHidden() && translation->localization()->locale() == code) {
+            translation->startEditing();
+            translation->trashButton()->click();
+            QTest::qWait(20);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row for " << code.toStdString();
+}
+
+} // namespace
+
+TEST(ChangeListRowView, FollowsTheTrashOfItsTranslations)
+{
+    ReleasesFixture f;
+    const ChangePtr change = f.unreleased->changes().first();
+    change->addTranslation(QStringLiteral("de"), *f.changelog);
+    change->addTranslation(QStringLiteral("fr"), *f.changelog);
+    const LocalizationPtr de = firstWithLocale(change->translations(), QStringLiteral("de"));
+    const LocalizationPtr fr = firstWithLocale(change->translations(), QStringLiteral("fr"));
+    f.shared.trashShowState.setTrashShow(true);
+    ReleaseEditorView editor(f.context(), f.unreleased);
+    editor.show();
+    ChangeListRowView *row = editor.rows().first();
+    // Ordered by the languages' English names.
+    ASSERT_EQ(listedTranslations(row), QStringList({"fr", "de"}));
+
+    // Shown trash: the trashed translation stays with its own trash line.
+    trashThroughItsRow(row, QStringLiteral("de"));
+    EXPECT_TRUE(de->trash());
+    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de*"}));
+    TrashedEntryBar *line = shownTrashLine(row);
+    ASSERT_TRUE(line);
+    line->undoButton()->click();
+    QTest::qWait(20);
+    EXPECT_FALSE(de->trash());
+    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de"}));
+    EXPECT_FALSE(shownTrashLine(row));
+
+    // Hidden trash: the trashed translation leaves the list.
+    f.shared.trashShowState.setTrashShow(false);
+    QTest::qWait(20);
+    trashThroughItsRow(row, QStringLiteral("fr"));
+    EXPECT_TRUE(fr->trash());
+    EXPECT_EQ(listedTranslations(row), QStringList({"de"}));
+    // Taken back elsewhere (the trash shown in another window), it returns.
+    ReleaseEdits::restoreTranslation(*f.changelog, fr);
+    QTest::qWait(20);
+    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de"}));
 }
 
 TEST(VersionEditorView, EditsMarkTheDocumentAndRedrawTheBadge)
