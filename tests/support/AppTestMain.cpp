@@ -1,6 +1,8 @@
 // Entry point of the application's widget tests: a QApplication on the
 // offscreen platform, with user defaults in a private folder.
 
+#include "platform/EnglishPlurals.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,6 +28,8 @@ int main(int argc, char **argv)
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // What the application installs at its start, for views tested alone.
+    tq::EnglishPlurals::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

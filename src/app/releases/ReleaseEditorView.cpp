@@ -311,7 +311,7 @@ void ReleaseEditorView::refresh()
         const QSignalBlocker blocker(m_description);
         m_description->setPlainText(m_release->content());
     }
-    m_count->setText(tr("%1 changes").arg(m_release->changes().size()));
+    m_count->setText(ReleaseStyle::changeCount(m_release->changes().size()));
     syncTranslations();
     syncRows();
 

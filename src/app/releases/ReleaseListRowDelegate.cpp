@@ -99,7 +99,7 @@ void ReleaseListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         painter->drawText(heading, Qt::AlignLeft | Qt::AlignVCenter, tr("Unreleased"));
         painter->setFont(option.font);
         painter->drawText(heading, Qt::AlignRight | Qt::AlignVCenter,
-                          tr("%1 changes").arg(release->changes().size()));
+                          ReleaseStyle::changeCount(release->changes().size()));
     } else {
         // The version tag: the version between two blanks on its plate.
         QFont tagFont = option.font;

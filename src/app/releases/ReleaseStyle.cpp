@@ -4,6 +4,7 @@
 #include "style/ColorRegistry.h"
 #include "style/SymbolIcon.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
@@ -76,4 +77,10 @@ void tintButton(QAbstractButton *button, const QString &tintName, const QString 
         button->setIcon(SymbolIcon::icon(symbol, text));
 }
 
+QString changeCount(qsizetype count)
+{
+    return QCoreApplication::translate("ReleaseStyle", "%n change(s)", nullptr, int(count));
+}
+
 } // namespace tq::ReleaseStyle
+

@@ -24,6 +24,9 @@ void setTextColor(QWidget *widget, const QColor &color);
 // Paints a rounded dashed outline (2 on, 4 off) inside `widget`'s rect.
 void paintDashedOutline(QWidget *widget, const QColor &color, qreal width);
 
+// "1 change", "2 changes": the number of a release's changes.
+QString changeCount(qsizetype count);
+
 // A bordered, filled button in a named tint with readable text.
 void tintButton(QAbstractButton *button, const QString &tintName, const QString &symbol);
 

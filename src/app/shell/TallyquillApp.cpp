@@ -1,6 +1,7 @@
 #include "TallyquillApp.h"
 
 #include "AppResources.h"
+#include "platform/EnglishPlurals.h"
 
 #include "style/Appearance.h"
 #include "DocumentController.h"
@@ -25,6 +26,7 @@ TallyquillApp::TallyquillApp(std::unique_ptr<DocumentFactory> factory, std::uniq
       m_factory(std::move(factory)),
       m_dialogs(std::move(dialogs))
 {
+    EnglishPlurals::install();
     m_controller = std::make_unique<DocumentController>(*m_factory, *m_dialogs, *m_shared, recoveryRoot);
     connect(qApp, &QCoreApplication::aboutToQuit, this, []() {
         Logger::viewCycle().debug(QStringLiteral("👋 applicationWillTerminate"));

@@ -39,6 +39,9 @@ TEST(ReleaseEditorView, FormFollowsTheUnreleasedFlag)
     EXPECT_EQ(unreleased.stateBar()->toolTip(), QStringLiteral("Unreleased"));
     EXPECT_EQ(unreleased.rows().size(), 2);
     EXPECT_EQ(unreleased.countLabel()->text(), QStringLiteral("2 changes"));
+    f.unreleased->setChanges({f.unreleased->changes().first()});
+    settle();
+    EXPECT_EQ(unreleased.countLabel()->text(), QStringLiteral("1 change"));
 
     ReleaseEditorView head(f.context(), f.v110);
     EXPECT_FALSE(head.isUnreleasedForm());
