@@ -179,6 +179,9 @@ QString TemplateEditorView::markdownSource(const Template &templ, const QString 
 
 void TemplateEditorView::fillMarkdown()
 {
+    // The raw text stands still: it is the last fill until "Raw" is off.
+    if (m_raw && m_raw->isChecked())
+        return;
     Logger::templateView().debug(QStringLiteral("📶 Markdown Preview, receive changelog objectWillChange"));
     const Changelog &changelog = *m_services.changelog;
     const QString source = markdownSource(*m_template, changelog.config()->currentLanguageLocale());

@@ -520,9 +520,16 @@ TEST_F(Panels, MarkdownPreviewFillsThePreviewLanguageAndShowsRawText)
     editor.rawSwitch()->setChecked(true);
     EXPECT_EQ(editor.rawView()->toPlainText(), "# MyApp deutsch");
     EXPECT_TRUE(editor.rawView()->isVisibleTo(&editor));
+    // While "Raw" is on, edits leave the raw text as it stands.
+    de->setTranslation("# {{appName}} neu");
+    emit changelog->contentChanged();
+    EXPECT_EQ(editor.rawView()->toPlainText(), "# MyApp deutsch");
+    EXPECT_EQ(editor.filledText(), "# MyApp deutsch");
     editor.rawSwitch()->setChecked(false);
     EXPECT_FALSE(editor.rawView()->isVisibleTo(&editor));
     EXPECT_TRUE(editor.markdownView()->pageHtml().contains("MyApp deutsch"));
+    emit changelog->contentChanged();
+    EXPECT_EQ(editor.filledText(), "# MyApp neu");
 
     // An engine error is the preview's text.
     TemplateEditSession::of(*changelog)->setContent(templ, "{{#releases}}");
