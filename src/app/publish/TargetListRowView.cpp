@@ -55,6 +55,7 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 QLabel *italicLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setItalic(true);
     label->setFont(font);
@@ -130,6 +131,7 @@ void TargetListRowView::build()
     first->addWidget(m_fileName);
     first->addStretch(1);
     m_kind = new QLabel(this);
+    m_kind->setTextFormat(Qt::PlainText);
     m_kind->setToolTip(tr("The template type."));
     first->addWidget(m_kind);
 
@@ -185,6 +187,7 @@ void TargetListRowView::build()
     second->addWidget(m_destination, 2);
     second->addStretch(1);
     m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("rowMessage"));
     m_message->setFont(Fonts::font(Fonts::kGlory, 12));
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -310,6 +310,7 @@ void ChangeListRowView::buildSecondLine(const QString &shape, bool shown)
         m_secondLayout->addSpacing(64);
     } else {
         m_commitLabel = new QLabel(m_second);
+        m_commitLabel->setTextFormat(Qt::PlainText);
         m_commitLabel->setFont(Fonts::font(Fonts::kMenlo, 12));
         m_commitLabel->setFixedWidth(64);
         m_commitLabel->setAlignment(Qt::AlignCenter);
@@ -338,6 +339,7 @@ void ChangeListRowView::buildSecondLine(const QString &shape, bool shown)
         icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("tag.fill"), muted, QSize(12, 12), devicePixelRatioF()));
         chipLayout->addWidget(icon);
         auto *title = new QLabel(chip);
+        title->setTextFormat(Qt::PlainText);
         ReleaseStyle::setTextColor(title, muted);
         chipLayout->addWidget(title);
         m_tagTitles.append(title);

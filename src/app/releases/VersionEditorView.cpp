@@ -108,6 +108,7 @@ void VersionEditorView::build()
     m_titles.append(title);
     row->addWidget(title);
     m_badge = new QLabel(display);
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setObjectName(QStringLiteral("versionBadge"));
     m_badge->setFont(glory(24));
     m_badge->setFixedHeight(32);
@@ -115,10 +116,12 @@ void VersionEditorView::build()
     row->addWidget(m_badge);
     row->addSpacing(8);
     m_aliasText = new QLabel(display);
+    m_aliasText->setTextFormat(Qt::PlainText);
     m_aliasText->setFont(glory(24));
     m_aliasText->setContentsMargins(4, 4, 4, 4);
     row->addWidget(m_aliasText);
     m_dateText = new QLabel(display);
+    m_dateText->setTextFormat(Qt::PlainText);
     m_dateText->setObjectName(QStringLiteral("releaseDate"));
     row->addWidget(m_dateText);
     row->addStretch(1);

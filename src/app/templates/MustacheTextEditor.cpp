@@ -50,6 +50,7 @@ MustacheTextEditor::MustacheTextEditor(std::shared_ptr<Changelog> changelog, std
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("templateError"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_error->setAccessibleName(tr("Template error"));

@@ -48,6 +48,7 @@ TemplateListRowView::TemplateListRowView(std::shared_ptr<Template> templ, QWidge
     m_icon = new QLabel(this);
     m_icon->setFixedSize(18, 18);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     QFont headline = m_title->font();
     headline.setBold(true);
     m_title->setFont(headline);

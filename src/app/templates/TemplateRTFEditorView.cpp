@@ -145,6 +145,7 @@ void TemplateRTFEditorView::buildToolBar()
         return;
     auto *name = new QLabel(m_template ? m_template->title() : QString(), toolBar);
     name->setObjectName(QStringLiteral("richTextTemplateName"));
+    name->setTextFormat(Qt::PlainText);
     name->setContentsMargins(8, 0, 8, 0);
     toolBar->addWidget(name);
     addToolBarTitle(toolBar, tr("Template Rich Text Editor"), QStringLiteral("TQ_Label"));

@@ -34,9 +34,11 @@ TemplateTitleEditor::TemplateTitleEditor(std::shared_ptr<Changelog> changelog, Q
     auto *displayRow = new QHBoxLayout(display);
     displayRow->setContentsMargins(0, 0, 0, 0);
     m_titleLabel = new QLabel(display);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setObjectName(QStringLiteral("templateTitle"));
     m_titleLabel->setFont(Fonts::font(Fonts::kGlory, 24));
     m_fileName = new QLabel(display);
+    m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setObjectName(QStringLiteral("templateFileName"));
     m_fileName->setFont(Fonts::font(Fonts::kGlory, 16));
     m_fileName->setToolTip(tr("The changelog title from the configuration is used as the file name."));
@@ -53,6 +55,7 @@ TemplateTitleEditor::TemplateTitleEditor(std::shared_ptr<Changelog> changelog, Q
     m_titleField->setAccessibleName(tr("Template title"));
     m_titleField->setFixedWidth(320);
     m_baseName = new QLabel(edit);
+    m_baseName->setTextFormat(Qt::PlainText);
     m_baseName->setToolTip(tr("The changelog title from the configuration is used as the file name."));
     m_fileTypeField = new QLineEdit(edit);
     m_fileTypeField->setObjectName(QStringLiteral("templateFileTypeField"));

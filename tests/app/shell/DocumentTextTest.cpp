@@ -1,0 +1,82 @@
+// Texts that come from a document are shown as written: a title holding
+// markup shows the markup, never bold text or a picture.
+
+#include "shell/DocumentController.h"
+#include "shell/DocumentWindow.h"
+#include "shell/ModelDocument.h"
+#include "shell/TallyquillApp.h"
+#include "shell/UserDialogs.h"
+
+#include "model/Category.h"
+#include "model/Change.h"
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/PublishTarget.h"
+#include "model/Release.h"
+#include "model/Tag.h"
+#include "model/Template.h"
+#include "platform/UserDefaults.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
+{
+    const QString markup = QStringLiteral("<b>bold</b><img src=\"x.png\">");
+    QTemporaryDir settings;
+    UserDefaults::standard().clear();
+    TallyquillApp app(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
+                      settings.path() + QStringLiteral("/recovery"));
+    app.start({});
+    DocumentWindow *window = app.controller().windows().value(0);
+    ASSERT_TRUE(window);
+    window->show();
+    window->document()->setShowAppChangelog(false);
+
+    const ChangelogPtr changelog = window->document()->changelog();
+    Config &config = *changelog->config();
+    config.setAppName(markup);
+    config.setChangelogTitle(markup);
+    config.setChangelogSubtitle(markup);
+    for (const TemplatePtr &templ : changelog->templates())
+        templ->setTitle(markup + templ->type());
+    for (const TagPtr &tag : config.tagList())
+        tag->setTitle(markup);
+    for (const CategoryPtr &category : config.categoryList())
+        category->setTitle(markup);
+    const ReleasePtr release = changelog->releases().first();
+    release->setContent(markup);
+    const ChangePtr change = Change::create(TypeEnum::Feature, markup);
+    change->setCommit(markup);
+    change->setTags(config.tagList());
+    change->setCategory(config.categoryList().value(0));
+    release->setChanges({change});
+    changelog->setCurrentRelease(release);
+    auto target = std::make_shared<PublishTarget>();
+    target->setType(QStringLiteral("Markdown"));
+    target->setFileName(markup);
+    target->setTemplateID(changelog->templates().first()->id());
+    config.setTargets({target});
+    emit changelog->contentChanged();
+
+    bool seen = false;
+    for (const int number : {0, 1, 2, 3, 4, 5, 6}) {
+        window->switchPanel(Panel(number), PanelMemory::Forget);
+        QTest::qWait(50);
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(window) || !label->text().contains(QStringLiteral("<b>bold</b>")))
+                continue;
+            seen = true;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << "panel " << number << ": " << label->metaObject()->className() << " "
+                << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\"";
+        }
+    }
+    EXPECT_TRUE(seen);
+    UserDefaults::standard().clear();
+}
