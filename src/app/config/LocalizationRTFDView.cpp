@@ -6,6 +6,7 @@
 #include "platform/Logger.h"
 #include "richtext/TextDocumentBridge.h"
 #include "style/TabKeys.h"
+#include "templates/RichTextSync.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +24,21 @@ LocalizationRTFDView::LocalizationRTFDView(std::shared_ptr<Changelog> changelog,
     : TranslationRow(std::move(changelog), std::move(localization), std::move(moveToTrashAction), parent)
 {
     build();
+}
+
+LocalizationRTFDView::~LocalizationRTFDView()
+{
+    // Before the editor and its document go with the row's children.
+    controlClosing();
+}
+
+void LocalizationRTFDView::controlClosing()
+{
+    if (!m_sync)
+        return;
+    m_sync->flush();
+    delete m_sync;
+    m_sync = nullptr;
 }
 
 bool LocalizationRTFDView::isEmptyText() const
@@ -56,14 +72,17 @@ QWidget *LocalizationRTFDView::makeControl()
     m_editor->setToolTip(TabKeys::typeTabHint());
     m_editor->setAccessibleDescription(TabKeys::typeTabHint());
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    TextDocumentBridge::write(localization()->translationRTFD(), m_editor->document());
     m_editor->installEventFilter(this);
-    connect(m_editor, &QTextEdit::textChanged, this, [this] {
-        if (!m_editor)
-            return;
-        const LocalizationPtr record = localization();
-        record->setTranslationRTFD(TextDocumentBridge::read(*m_editor->document()));
-        TranslationEdits::of(changelog())->edited(record, TranslationEdits::Form::RichText);
+    // The sync shows the translation and converts the typing into it at the
+    // pause; the document hears of it after its own pause.
+    const LocalizationPtr record = localization();
+    m_sync = new RichTextSync(m_editor->document(), this);
+    m_sync->bind({[record] { return record->translationRTFD(); },
+                  [record](const AttributedString &text) { record->setTranslationRTFD(text); },
+                  &record->objectWillChange});
+    connect(m_editor, &QTextEdit::textChanged, this, [this, record] {
+        if (m_sync && m_sync->hasUnsavedTyping())
+            TranslationEdits::of(changelog())->edited(record, TranslationEdits::Form::RichText);
     });
     connect(m_editor, &QObject::destroyed, this, [this] { m_editor = nullptr; });
     return m_editor;

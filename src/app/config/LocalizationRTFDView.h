@@ -6,12 +6,15 @@ class QTextEdit;
 
 namespace tq {
 
+class RichTextSync;
+
 // The row of one rich-text translation (Localization::translationRTFD()) of
 // a rich-text template. It works like LocalizationView: the styled text is
 // shown (at most eight lines) until the row is clicked, then edited in place
-// until the editor loses the focus; each edit is written into the
-// translation at once, and one second after the last one contentChanged() is
-// emitted (updatePreviews is left alone). A divider follows the row.
+// until the editor loses the focus. Typing is converted into the translation
+// at the pause (RichTextSync), and at once when the editor goes; one second
+// after the last keystroke contentChanged() is emitted (updatePreviews is left
+// alone). A divider follows the row.
 //
 // The trash button calls the editor's action and emits contentChanged(),
 // without a log line.
@@ -21,6 +24,7 @@ class LocalizationRTFDView : public TranslationRow
 public:
     LocalizationRTFDView(std::shared_ptr<Changelog> changelog, LocalizationPtr localization,
                          MoveToTrashAction moveToTrashAction, QWidget *parent = nullptr);
+    ~LocalizationRTFDView() override;
 
 protected:
     bool isEmptyText() const override;
@@ -29,10 +33,12 @@ protected:
     void focusChanged(bool hasFocus) override;
     void logClick() override;
     bool logsTrash() const override { return false; }
+    void controlClosing() override;
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QTextEdit *m_editor = nullptr;
+    RichTextSync *m_sync = nullptr;
 };
 
 } // namespace tq

@@ -144,6 +144,8 @@ void TranslationRow::setEditing(bool editing)
 void TranslationRow::rebuild()
 {
     if (m_body) {
+        if (m_control)
+            controlClosing();
         // The old body may be the very control whose focus event is being
         // handled: hide it now, delete it later.
         m_body->hide();

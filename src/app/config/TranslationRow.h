@@ -65,6 +65,9 @@ protected:
     virtual void logClick() = 0;
     // Whether the trash button logs before it sends the change.
     virtual bool logsTrash() const { return true; }
+    // The text control of editing mode is about to go (editing ends, or the
+    // row shows another translation): the last chance to write from it.
+    virtual void controlClosing() {}
 
     // The control reports a change of its focus here.
     void controlFocusChanged(bool hasFocus);

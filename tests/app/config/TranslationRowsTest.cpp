@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -186,10 +187,40 @@ TEST(LocalizationRTFDView, TypingWritesRichTextAndSignalsWithoutUpdatingPreviews
     ASSERT_NE(editor, nullptr);
     QSignalSpy content(changelog.get(), &Changelog::contentChanged);
     QTest::keyClicks(editor, QStringLiteral("Neu"));
-    EXPECT_EQ(translation->translationRTFD().text(), QStringLiteral("Neu"));
+    // Converted at the pause, not per keystroke.
+    EXPECT_TRUE(translation->translationRTFD().text().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return content.count() > 0; }, 3000));
+    EXPECT_EQ(translation->translationRTFD().text(), QStringLiteral("Neu"));
     QTest::qWait(100);
     EXPECT_EQ(content.count(), 1);
     EXPECT_FALSE(changelog->updatePreviews());
     EXPECT_TRUE(log.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("change rich text")));
+}
+
+// Typing is never lost to the pause: leaving the editor or losing the row
+// within it writes the text at once, and the document still hears of it.
+TEST(LocalizationRTFDView, TypingIsWrittenWhenTheEditorGoesWithinThePause)
+{
+    for (const bool rowGoes : {false, true}) {
+        auto changelog = std::make_shared<Changelog>();
+        auto translation = Localization::create(QStringLiteral("de"), AttributedString(QStringLiteral("Alt")));
+        QSignalSpy content(changelog.get(), &Changelog::contentChanged);
+        {
+            RowWindow window;
+            auto *row = window.show(new LocalizationRTFDView(changelog, translation, {}));
+            row->startEditing();
+            auto *editor = qobject_cast<QTextEdit *>(row->textControl());
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 2000));
+            editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(editor, QStringLiteral(" neu"));
+            if (!rowGoes) {
+                window.elsewhere->setFocus();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !row->isEditing(); }, 2000));
+                EXPECT_EQ(translation->translationRTFD().text(), QStringLiteral("Alt neu"));
+            }
+        }
+        EXPECT_EQ(translation->translationRTFD().text(), QStringLiteral("Alt neu")) << rowGoes;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return content.count() == 1; }, 3000)) << rowGoes;
+    }
 }
