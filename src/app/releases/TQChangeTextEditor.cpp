@@ -16,9 +16,13 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QTextBlock>
+
+#include <algorithm>
 
 namespace tq {
 
@@ -26,11 +30,26 @@ namespace {
 
 // A word-wrapped label that remembers its heights for the widths asked: a
 // layout asks many times while it settles, and each answer would wrap the
-// whole text again.
+// whole text again. A text taller than the label's greatest height shows its
+// first lines from the top and ends in "…", instead of losing its first and
+// last lines to the centring.
 class WrappedLabel : public QLabel
 {
 public:
     using QLabel::QLabel;
+
+    // What the label shows in its current size.
+    QString shownText() const
+    {
+        const QString full = text();
+        const QRect area = contentsRect();
+        if (full != m_elidedFrom || area.size() != m_elidedSize) {
+            m_elidedFrom = full;
+            m_elidedSize = area.size();
+            m_elided = fits(full, area) ? full : elide(full, area);
+        }
+        return m_elided;
+    }
 
     int heightForWidth(int width) const override
     {
@@ -51,14 +70,54 @@ public:
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_heights.clear();
+            m_elidedFrom.clear();
+        }
         QLabel::changeEvent(event);
     }
 
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString shown = shownText();
+        if (shown == text()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
 private:
+    bool fits(const QString &shown, const QRect &area) const
+    {
+        const QRect needed = fontMetrics().boundingRect(QRect(0, 0, std::max(1, area.width()), 1 << 20),
+                                                        Qt::AlignLeft | Qt::TextWordWrap, shown);
+        return needed.height() <= area.height();
+    }
+
+    // The longest beginning of `full` that fits with "…" after it.
+    QString elide(const QString &full, const QRect &area) const
+    {
+        const QString ellipsis = QStringLiteral("…");
+        qsizetype low = 0;
+        qsizetype high = full.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (fits(full.left(middle).trimmed() + ellipsis, area))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return full.left(low).trimmed() + ellipsis;
+    }
+
     mutable QString m_measured;
     mutable QHash<int, int> m_heights;
+    mutable QString m_elidedFrom;
+    mutable QSize m_elidedSize;
+    mutable QString m_elided;
 };
 
 QFont textFont(const QFont &base)
@@ -94,6 +153,8 @@ TQChangeTextEditor::TQChangeTextEditor(std::shared_ptr<Changelog> changelog, Cha
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     refresh();
 }
+
+QString TQChangeTextEditor::shownText() const { return static_cast<const WrappedLabel *>(m_display)->shownText(); }
 
 void TQChangeTextEditor::refresh()
 {

@@ -33,6 +33,9 @@ public:
     void refresh();
 
     QLabel *display() const { return m_display; }
+    // The text as the display shows it at its size: the whole text, or its
+    // first lines ending in "…" when it is taller than the display may grow.
+    QString shownText() const;
     QPlainTextEdit *editor() const { return m_editor; }
 
 protected:

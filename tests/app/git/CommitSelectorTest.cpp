@@ -3,6 +3,7 @@
 #include "git/GitExtension.h"
 #include "git/LazyRowList.h"
 #include "releases/ChangeListRowView.h"
+#include "releases/TQChangeTextEditor.h"
 
 #include "git/CommitImport.h"
 #include "git/GitCommit.h"
@@ -165,6 +166,40 @@ TEST_F(CommitSelectorTest, ImportingMakesAChangeOfTheCurrentRelease)
     // Loading the folder again brings none of them back.
     loadRepository();
     EXPECT_TRUE(selector->shownCommits().isEmpty());
+}
+
+// The selector's change rows are narrow: a long text grows its row up to the
+// display's greatest height and then shows its first lines with "…", never
+// a text cut at the top and the bottom.
+TEST_F(CommitSelectorTest, LongChangeTextsShowTheirBeginningInNarrowRows)
+{
+    const QString shortText = QStringLiteral("Short");
+    const QString longText = QStringLiteral(
+        "The export writes every release of the document with its changes, translations and tags, keeps the "
+        "order the user chose, and marks what was published last so that the next run starts from there");
+    m_release->setChanges({Change::create(TypeEnum::Fixed, shortText), Change::create(TypeEnum::Feature, longText)});
+    auto selector = makeSelector();
+    QTest::qWait(50);
+    for (ChangeListRowView *row : selector->changeRows()) {
+        const TQChangeTextEditor *editor = row->textEditor();
+        const QLabel *display = editor->display();
+        const QString full = row->change()->content();
+        const QString shown = editor->shownText();
+        const QRect area = display->contentsRect();
+        const QRect needed = display->fontMetrics().boundingRect(QRect(0, 0, area.width(), 100000),
+                                                                 Qt::AlignLeft | Qt::TextWordWrap, shown);
+        EXPECT_LE(needed.height(), area.height()) << full.toStdString();
+        if (full == shortText) {
+            EXPECT_EQ(shown, shortText);
+            continue;
+        }
+        EXPECT_LE(display->height(), 120);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_TRUE(full.startsWith(shown.chopped(1).trimmed())) << shown.toStdString();
+        EXPECT_GT(shown.size(), 20);
+        // The whole text is what the display holds and what the editor edits.
+        EXPECT_EQ(display->text(), full);
+    }
 }
 
 TEST_F(CommitSelectorTest, TrashSwitchOrdersTheChanges)
