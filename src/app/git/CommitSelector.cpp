@@ -1,6 +1,7 @@
 #include "CommitSelector.h"
 
 #include "CommitRowView.h"
+#include "ImportAnimation.h"
 #include "LazyRowList.h"
 
 #include "git/CommitSelection.h"
@@ -8,6 +9,7 @@
 #include "model/Change.h"
 #include "model/Changelog.h"
 #include "model/Config.h"
+#include "model/Release.h"
 #include "platform/Logger.h"
 #include "publish/DialogFileChooser.h"
 #include "releases/ChangeListRowView.h"
@@ -222,9 +224,18 @@ void CommitSelector::importCommit(const GitCommitPtr &commit)
     if (!commit)
         return;
     Changelog &changelog = *m_services.changelog;
+    // The commit's row leaves with a fading picture; the list moves on now.
+    if (const qsizetype index = m_commits.indexOf(commit); index >= 0)
+        ImportAnimation::fadeOutPicture(m_commitList->rowWidget(int(index)));
     changelog.importCommit(commit);
     Logger::global().debug(QStringLiteral("📡 changelog objectWillChange send"));
     emit changelog.contentChanged();
+    if (const ReleasePtr release = changelog.currentRelease(); release && !release->changes().isEmpty()) {
+        for (ChangeListRowView *row : std::as_const(m_changeRows)) {
+            if (row->change() == release->changes().last())
+                ImportAnimation::reveal(row);
+        }
+    }
     // Bring the new change into view: first with the trash hidden, last with
     // it shown.
     if (!m_changeRows.isEmpty()) {

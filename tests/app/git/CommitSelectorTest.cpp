@@ -1,6 +1,7 @@
 #include "git/CommitRowView.h"
 #include "git/CommitSelector.h"
 #include "git/GitExtension.h"
+#include "git/ImportAnimation.h"
 #include "git/LazyRowList.h"
 #include "releases/ChangeListRowView.h"
 #include "releases/TQChangeTextEditor.h"
@@ -20,6 +21,9 @@
 #include "ReflogFixture.h"
 
 #include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -200,6 +204,55 @@ TEST_F(CommitSelectorTest, LongChangeTextsShowTheirBeginningInNarrowRows)
         // The whole text is what the display holds and what the editor edits.
         EXPECT_EQ(display->text(), full);
     }
+}
+
+// The import changes the model at once and shows itself in one second, easing
+// in and out: the new change's row fades in, a picture of the
+// commit's row fades out; afterwards both leave nothing behind.
+TEST_F(CommitSelectorTest, ImportIsShownByAOneSecondAnimation)
+{
+    loadRepository();
+    auto selector = makeSelector();
+    QTest::qWait(50);
+    QWidget *viewport = selector->commitList()->viewport();
+    const auto pictures = [viewport]() {
+        QList<QLabel *> found;
+        for (QLabel *label : viewport->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!label->pixmap().isNull())
+                found.append(label);
+        }
+        return found;
+    };
+    ASSERT_TRUE(pictures().isEmpty());
+
+    QTest::mouseClick(commitRow(*selector, 0)->importButton(), Qt::LeftButton);
+    ASSERT_EQ(m_release->changes().size(), 2);
+    ChangeListRowView *row = selector->changeRows().first();
+    ASSERT_EQ(row->change(), m_release->changes().last());
+
+    auto *appearing = row->findChild<QPropertyAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(appearing);
+    EXPECT_EQ(appearing->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(appearing->duration(), 1000);
+    EXPECT_EQ(appearing->easingCurve().type(), QEasingCurve::InOutQuad);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_LT(effect->opacity(), 1.0);
+
+    const QList<QLabel *> leaving = pictures();
+    ASSERT_EQ(leaving.size(), 1);
+    QPointer<QLabel> picture = leaving.first();
+    auto *fading = picture->findChild<QPropertyAnimation *>();
+    ASSERT_TRUE(fading);
+    EXPECT_EQ(fading->duration(), 1000);
+    EXPECT_EQ(fading->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(fading->state(), QAbstractAnimation::Running);
+
+    QSignalSpy finished(appearing, &QAbstractAnimation::finished);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(row->graphicsEffect(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture.isNull(); }, 10000));
+    EXPECT_TRUE(pictures().isEmpty());
 }
 
 TEST_F(CommitSelectorTest, TrashSwitchOrdersTheChanges)
