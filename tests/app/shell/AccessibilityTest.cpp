@@ -1,6 +1,8 @@
 // Every panel a window can show, as assistive technology reads it: each
 // control has a name a person would say, each picture a name.
 
+#include "StartedApp.h"
+
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
 #include "shell/ModelDocument.h"
@@ -125,27 +127,15 @@ class AccessibilityTest : public ::testing::Test
 protected:
     DocumentWindow *startWindow()
     {
-        UserDefaults::standard().clear();
-        m_app = std::make_unique<TallyquillApp>(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
-                                                m_settings.path() + QStringLiteral("/recovery"));
-        m_app->start({});
-        DocumentWindow *window = m_app->controller().windows().value(0);
-        if (window) {
-            window->show();
-            window->document()->setShowAppChangelog(false);
-            window->document()->sendViewChange();
-        }
-        return window;
+        m_started = std::make_unique<test::StartedApp>();
+        if (m_started->window)
+            m_started->window->document()->sendViewChange();
+        return m_started->window;
     }
-    void TearDown() override
-    {
-        m_app.reset();
-        UserDefaults::standard().clear();
-    }
+    void TearDown() override { m_started.reset(); }
 
 private:
-    QTemporaryDir m_settings;
-    std::unique_ptr<TallyquillApp> m_app;
+    std::unique_ptr<test::StartedApp> m_started;
 };
 
 // Every panel, the ones of later folders included.

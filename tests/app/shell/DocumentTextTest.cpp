@@ -1,11 +1,7 @@
 // Texts that come from a document are shown as written: a title holding
 // markup shows the markup, never bold text or a picture.
 
-#include "shell/DocumentController.h"
-#include "shell/DocumentWindow.h"
-#include "shell/ModelDocument.h"
-#include "shell/TallyquillApp.h"
-#include "shell/UserDialogs.h"
+#include "StartedApp.h"
 
 #include "model/Category.h"
 #include "model/Change.h"
@@ -15,10 +11,8 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "model/Template.h"
-#include "platform/UserDefaults.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,15 +22,9 @@ using namespace tq;
 TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
 {
     const QString markup = QStringLiteral("<b>bold</b><img src=\"x.png\">");
-    QTemporaryDir settings;
-    UserDefaults::standard().clear();
-    TallyquillApp app(std::make_unique<ModelDocumentFactory>(), std::make_unique<WidgetDialogs>(),
-                      settings.path() + QStringLiteral("/recovery"));
-    app.start({});
-    DocumentWindow *window = app.controller().windows().value(0);
+    test::StartedApp started;
+    DocumentWindow *window = started.window;
     ASSERT_TRUE(window);
-    window->show();
-    window->document()->setShowAppChangelog(false);
 
     const ChangelogPtr changelog = window->document()->changelog();
     Config &config = *changelog->config();
@@ -78,5 +66,4 @@ TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
         }
     }
     EXPECT_TRUE(seen);
-    UserDefaults::standard().clear();
 }
