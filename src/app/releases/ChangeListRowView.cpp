@@ -379,14 +379,12 @@ void ChangeListRowView::fillSecondLine()
 
 void ChangeListRowView::watchTranslations()
 {
-    QList<const Localization *> translations;
-    for (const LocalizationPtr &t : m_change->translations())
-        translations.append(t.get());
+    const LocalizationList &translations = m_change->translations();
     if (translations == m_watchedTranslations)
         return;
     m_watchedTranslations = translations;
     m_translationsWatch->clear();
-    for (const LocalizationPtr &t : m_change->translations()) {
+    for (const LocalizationPtr &t : translations) {
         if (t)
             m_translationsWatch->watch(t->objectWillChange);
     }

@@ -80,7 +80,8 @@ private:
     // The translations' own signals (trash, restore): only the translations
     // area follows them.
     ModelWatch *m_translationsWatch;
-    QList<const Localization *> m_watchedTranslations;
+    // Held, so that no other translation can take a watched one's address.
+    LocalizationList m_watchedTranslations;
 
     QWidget *m_block = nullptr;
     QCheckBox *m_selected = nullptr;
