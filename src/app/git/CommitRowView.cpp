@@ -5,6 +5,7 @@
 #include "model/Category.h"
 #include "releases/TypeLabelView.h"
 #include "style/Appearance.h"
+#include "style/PlainToolTip.h"
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
@@ -102,7 +103,7 @@ void CommitRowView::setCommit(const GitCommitPtr &commit)
         return;
     m_id->setText(commit->commitID());
     m_message->setText(commit->commitMessage());
-    m_message->setToolTip(commit->commitMessage());
+    m_message->setToolTip(plainToolTip(commit->commitMessage()));
     const TypeEnum type = commit->commitType();
     m_badge->setType(tr(qPrintable(type.title())), type.colorName(), type.emoji());
     const CategoryPtr category = commit->category();

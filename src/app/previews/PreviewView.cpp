@@ -10,6 +10,7 @@
 #include "model/Languages.h"
 #include "model/Template.h"
 #include "platform/UserDefaults.h"
+#include "style/PlainToolTip.h"
 
 #include <QHBoxLayout>
 #include <QTabBar>
@@ -123,7 +124,7 @@ void PreviewView::rebuildTabs()
             m_tabs->tabBar()->moveTab(found, i);
         }
         m_tabs->setTabText(i, QString(templ->title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_tabs->setTabToolTip(i, templ->title());
+        m_tabs->setTabToolTip(i, plainToolTip(templ->title()));
     }
     while (m_tabs->count() > templates.size()) {
         QWidget *gone = m_tabs->widget(m_tabs->count() - 1);

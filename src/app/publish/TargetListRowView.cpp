@@ -12,6 +12,7 @@
 #include "publish/Publisher.h"
 #include "publish/PublishSession.h"
 #include "style/Appearance.h"
+#include "style/PlainToolTip.h"
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
@@ -334,7 +335,7 @@ void TargetListRowView::updateBadge()
         painter.drawPixmap(QPointF(4, 4), symbol);
     }
     m_badgeIcon->setPixmap(badge);
-    m_badgeIcon->setToolTip(kind);
+    m_badgeIcon->setToolTip(plainToolTip(kind));
     m_badgeIcon->setVisible(!isPublishing());
     m_busy->setVisible(isPublishing());
 }
@@ -363,7 +364,7 @@ void TargetListRowView::refresh()
     m_languageMenu->setText(displayName(m_target->language()));
     const QString destination = destinationText();
     m_destination->setText(destination);
-    m_destination->setToolTip(destination);
+    m_destination->setToolTip(plainToolTip(destination));
 
     const QString messages = this->messages();
     m_message->setText(messages.trimmed());

@@ -3,6 +3,7 @@
 #include "AppResources.h"
 
 #include "style/Appearance.h"
+#include "style/PlainToolTip.h"
 #include "DocumentController.h"
 #include "DocumentWindow.h"
 #include "PanelFactory.h"
@@ -170,7 +171,7 @@ void MenuCommands::rebuildRecentMenu()
     const QStringList files = m_controller.recentFiles().files();
     for (const QString &file : files) {
         QAction *item = m_recentMenu->addAction(MenuText::escaped(QFileInfo(file).fileName()));
-        item->setToolTip(file);
+        item->setToolTip(plainToolTip(file));
         item->setData(file);
         connect(item, &QAction::triggered, this, [this, file]() { m_controller.openFile(file); });
     }

@@ -13,6 +13,9 @@
 #include "model/Template.h"
 
 #include <QLabel>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,54 @@ TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
             EXPECT_EQ(label->textFormat(), Qt::PlainText)
                 << "panel " << number << ": " << label->metaObject()->className() << " "
                 << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\"";
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
+namespace {
+
+// What a help tag shows: Qt renders one that looks like markup.
+QString shownToolTip(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
+} // namespace
+
+TEST(DocumentTextTest, HelpTagsShowDocumentTextAsWritten)
+{
+    const QString markup = QStringLiteral("<b>bold</b><img src=\"x.png\">");
+    test::StartedApp started;
+    DocumentWindow *window = started.window;
+    ASSERT_TRUE(window);
+    const ChangelogPtr changelog = window->document()->changelog();
+    for (const TemplatePtr &templ : changelog->templates())
+        templ->setTitle(markup + templ->type());
+    auto target = std::make_shared<PublishTarget>();
+    target->setType(markup);
+    target->setTemplateID(changelog->templates().first()->id());
+    changelog->config()->setTargets({target});
+    emit changelog->contentChanged();
+
+    bool seen = false;
+    for (const Panel panel : {Panel::Changes, Panel::Publish}) {
+        window->switchPanel(panel, PanelMemory::Forget);
+        QTest::qWait(50);
+        QStringList tips;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->isVisibleTo(window))
+                tips.append(widget->toolTip());
+        }
+        for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+            for (int i = 0; i < bar->count(); ++i)
+                tips.append(bar->tabToolTip(i));
+        }
+        for (const QString &tip : std::as_const(tips)) {
+            if (!tip.contains(QStringLiteral("bold")))
+                continue;
+            seen = true;
+            EXPECT_TRUE(shownToolTip(tip).startsWith(markup)) << int(panel) << ": " << tip.toStdString();
         }
     }
     EXPECT_TRUE(seen);
