@@ -22,7 +22,18 @@
 
 using namespace tq;
 
-TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
+namespace {
+
+// What a help tag shows: Qt renders one that looks like markup.
+QString shownToolTip(const QString &tip)
+{
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
+
+} // namespace
+
+// Labels and help tags alike.
+TEST(DocumentTextTest, MarkupInADocumentIsShownAsWritten)
 {
     const QString markup = QStringLiteral("<b>bold</b><img src=\"x.png\">");
     test::StartedApp started;
@@ -49,7 +60,7 @@ TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
     release->setChanges({change});
     changelog->setCurrentRelease(release);
     auto target = std::make_shared<PublishTarget>();
-    target->setType(QStringLiteral("Markdown"));
+    target->setType(markup);
     target->setFileName(markup);
     target->setTemplateID(changelog->templates().first()->id());
     config.setTargets({target});
@@ -67,39 +78,6 @@ TEST(DocumentTextTest, MarkupInADocumentIsShownAsPlainText)
                 << "panel " << number << ": " << label->metaObject()->className() << " "
                 << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\"";
         }
-    }
-    EXPECT_TRUE(seen);
-}
-
-namespace {
-
-// What a help tag shows: Qt renders one that looks like markup.
-QString shownToolTip(const QString &tip)
-{
-    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
-}
-
-} // namespace
-
-TEST(DocumentTextTest, HelpTagsShowDocumentTextAsWritten)
-{
-    const QString markup = QStringLiteral("<b>bold</b><img src=\"x.png\">");
-    test::StartedApp started;
-    DocumentWindow *window = started.window;
-    ASSERT_TRUE(window);
-    const ChangelogPtr changelog = window->document()->changelog();
-    for (const TemplatePtr &templ : changelog->templates())
-        templ->setTitle(markup + templ->type());
-    auto target = std::make_shared<PublishTarget>();
-    target->setType(markup);
-    target->setTemplateID(changelog->templates().first()->id());
-    changelog->config()->setTargets({target});
-    emit changelog->contentChanged();
-
-    bool seen = false;
-    for (const Panel panel : {Panel::Changes, Panel::Publish}) {
-        window->switchPanel(panel, PanelMemory::Forget);
-        QTest::qWait(50);
         QStringList tips;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             if (widget->isVisibleTo(window))
@@ -110,10 +88,9 @@ TEST(DocumentTextTest, HelpTagsShowDocumentTextAsWritten)
                 tips.append(bar->tabToolTip(i));
         }
         for (const QString &tip : std::as_const(tips)) {
-            if (!tip.contains(QStringLiteral("bold")))
-                continue;
-            seen = true;
-            EXPECT_TRUE(shownToolTip(tip).startsWith(markup)) << int(panel) << ": " << tip.toStdString();
+            if (tip.contains(QStringLiteral("bold"))) {
+                EXPECT_TRUE(shownToolTip(tip).startsWith(markup)) << "panel " << number << ": " << tip.toStdString();
+            }
         }
     }
     EXPECT_TRUE(seen);
