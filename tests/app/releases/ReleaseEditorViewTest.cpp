@@ -201,6 +201,14 @@ QStringList listedTranslations(ChangeListRowView *row)
     return codes;
 }
 
+// The listed translations once they match `expected`, or as they stand
+// when the row's queued rebuilds and shows have all run without matching.
+QStringList listedOnceSettled(ChangeListRowView *row, const QStringList &expected)
+{
+    QTest::qWaitFor([&]() { return listedTranslations(row) == expected; }, 5000);
+    return listedTranslations(row);
+}
+
 TrashedEntryBar *shownTrashLine(ChangeListRowView *row)
 {
     for (TrashedEntryBar *bar : row->translationsArea()->findChildren<TrashedEntryBar *>()) {
@@ -216,7 +224,7 @@ void trashThroughItsRow(ChangeListRowView *row, const QString &code)
         if (!translation->isHidden() && translation->localization()->locale() == code) {
             translation->startEditing();
             translation->trashButton()->click();
-            QTest::qWait(20);
+            settle();
             return;
         }
     }
@@ -243,25 +251,25 @@ TEST(ChangeListRowView, FollowsTheTrashOfItsTranslations)
     // Shown trash: the trashed translation stays with its own trash line.
     trashThroughItsRow(row, QStringLiteral("de"));
     EXPECT_TRUE(de->trash());
-    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de*"}));
+    EXPECT_EQ(listedOnceSettled(row, QStringList({"fr", "de*"})), QStringList({"fr", "de*"}));
     TrashedEntryBar *line = shownTrashLine(row);
     ASSERT_TRUE(line);
     line->undoButton()->click();
-    QTest::qWait(20);
+    settle();
     EXPECT_FALSE(de->trash());
-    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de"}));
+    EXPECT_EQ(listedOnceSettled(row, QStringList({"fr", "de"})), QStringList({"fr", "de"}));
     EXPECT_FALSE(shownTrashLine(row));
 
     // Hidden trash: the trashed translation leaves the list.
     f.shared.trashShowState.setTrashShow(false);
-    QTest::qWait(20);
+    settle();
     trashThroughItsRow(row, QStringLiteral("fr"));
     EXPECT_TRUE(fr->trash());
-    EXPECT_EQ(listedTranslations(row), QStringList({"de"}));
+    EXPECT_EQ(listedOnceSettled(row, QStringList({"de"})), QStringList({"de"}));
     // Taken back elsewhere (the trash shown in another window), it returns.
     ReleaseEdits::restoreTranslation(*f.changelog, fr);
-    QTest::qWait(20);
-    EXPECT_EQ(listedTranslations(row), QStringList({"fr", "de"}));
+    settle();
+    EXPECT_EQ(listedOnceSettled(row, QStringList({"fr", "de"})), QStringList({"fr", "de"}));
 }
 
 TEST(VersionEditorView, EditsMarkTheDocumentAndRedrawTheBadge)
