@@ -3,6 +3,7 @@
 #include "richtext/AttachmentName.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "platform/FileAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,20 +24,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("tq::RtfdPackage", text);
 }
 
-std::optional<QByteArray> readSmallFile(const QString &path, QString *errorText)
+// Package members are read only when they are regular files of their own,
+// never through a link; a file the user names directly may be reached
+// through one.
+std::optional<QByteArray> readSmallFile(const QString &path, QString *errorText,
+                                        FileAccess::Links links = FileAccess::Links::Refuse)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > RtfdPackage::maxFileSize) {
-        if (errorText)
-            *errorText = tr("The file is too large.");
-        return std::nullopt;
-    }
-    return file.read(RtfdPackage::maxFileSize);
+    return FileAccess::readRegularFile(path, RtfdPackage::maxFileSize, links, errorText);
 }
 
 bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
@@ -54,14 +48,6 @@ bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
         return false;
     }
     return true;
-}
-
-bool removePath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
 }
 
 } // namespace
@@ -165,12 +151,7 @@ namespace {
 // What the writers may replace: nothing, a regular file or a package.
 bool mayReplace(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return false;
-    if (!info.exists())
-        return true;
-    return info.isFile() || RtfdPackage::isPackage(path);
+    return FileAccess::mayReplaceFile(path) || RtfdPackage::isPackage(path);
 }
 
 QString refusedText(const QString &path)
@@ -219,7 +200,7 @@ bool commitIntoPlace(const QString &staged, const QString &path, QString *errorT
         return false;
     }
     if (!backup.isEmpty())
-        removePath(backup);
+        FileAccess::removePath(backup);
     return true;
 }
 
@@ -231,7 +212,7 @@ struct StagingGuard
     ~StagingGuard()
     {
         if (!keep && !path.isEmpty())
-            removePath(path);
+            FileAccess::removePath(path);
     }
 };
 
@@ -330,7 +311,7 @@ std::optional<AttributedString> readRichTextFile(const QString &path, QString *e
     const QFileInfo info(path);
     if (info.isDir())
         return RtfdPackage::read(path, errorText);
-    const std::optional<QByteArray> data = readSmallFile(path, errorText);
+    const std::optional<QByteArray> data = readSmallFile(path, errorText, FileAccess::Links::Follow);
     if (!data)
         return std::nullopt;
     return readRichTextData(*data, errorText);

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tq::RichTextTransfer {
 
@@ -46,24 +45,11 @@ QString exportPath(const QString &chosenPath)
 
 bool exportFile(const AttributedString &text, const QString &chosenPath, QString *errorText)
 {
+    // The same writers as publishing, with their rule of what may be replaced.
     const QString path = exportPath(chosenPath);
-    if (!hasSuffix(path, QStringLiteral("rtf")))
-        return RtfdPackage::write(text, path, errorText);
-
-    if (QFileInfo(path).isDir()) {
-        if (errorText)
-            *errorText = tr("“%1” is a folder.").arg(QFileInfo(path).fileName());
-        return false;
-    }
-    const QByteArray data = richTextFileData(text);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    if (hasSuffix(path, QStringLiteral("rtf")))
+        return writeRichTextFile(text, path, errorText);
+    return RtfdPackage::write(text, path, errorText);
 }
 
 } // namespace tq::RichTextTransfer

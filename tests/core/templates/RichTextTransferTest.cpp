@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tq;
 
 namespace {
@@ -135,6 +141,136 @@ TEST(RichTextTransfer, ImportFailuresExplainThemselves)
         SCOPED_TRACE(path.toStdString());
         QString error;
         EXPECT_FALSE(RichTextTransfer::importFile(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+namespace {
+
+// A FIFO with a writer waiting to hand it an RTF text: a reader that opens
+// it gets the text instead of hanging, so reading it shows up as a success.
+// Opening the far end when the test ends lets the writer go.
+class FedFifo
+{
+public:
+    explicit FedFifo(const QString &path) : m_path(path)
+    {
+        m_made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        if (!m_made)
+            return;
+        m_writer = std::thread([path]() {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            static const char rtf[] = "{\\rtf1 from the pipe}";
+            [[maybe_unused]] const ssize_t written = ::write(fd, rtf, sizeof rtf - 1);
+            ::close(fd);
+        });
+    }
+    ~FedFifo()
+    {
+        if (!m_writer.joinable())
+            return;
+        // Releases a writer still waiting for a reader.
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_writer.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool made() const { return m_made; }
+
+private:
+    QString m_path;
+    bool m_made = false;
+    std::thread m_writer;
+};
+
+bool isFifo(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RichTextTransfer, ExportNeverWritesThroughLinksOrIntoPipes)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    for (const char *name : {"linked.rtf", "linked.rtfd"}) {
+        SCOPED_TRACE(name);
+        const QString link = dir.filePath(name);
+        ASSERT_TRUE(QFile::link(victim, link));
+        QString error;
+        EXPECT_FALSE(RichTextTransfer::exportFile(styledSample(), link, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(contents(victim), QByteArray("precious"));
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    }
+    for (const char *name : {"dangling.rtf", "dangling.rtfd"}) {
+        SCOPED_TRACE(name);
+        const QString target = elsewhere.filePath(QStringLiteral("made-%1").arg(name));
+        const QString link = dir.filePath(name);
+        ASSERT_TRUE(QFile::link(target, link));
+        EXPECT_FALSE(RichTextTransfer::exportFile(styledSample(), link));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    for (const char *name : {"pipe.rtf", "pipe.rtfd"}) {
+        SCOPED_TRACE(name);
+        const QString pipe = dir.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EXPECT_FALSE(RichTextTransfer::exportFile(styledSample(), pipe));
+        EXPECT_TRUE(isFifo(pipe));
+    }
+    // Nothing was left behind beside the refused names.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 6);
+}
+
+TEST(RichTextTransfer, ImportRefusesPipesAndLinksOutOfAPackage)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.rtf");
+    FedFifo fed(pipe);
+    ASSERT_TRUE(fed.made());
+    const QString linkToPipe = dir.filePath("link-to-pipe.rtf");
+    ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+
+    // Packages whose text file is a pipe, a link to one, or a link to a
+    // readable RTF file outside the package.
+    const QString outside = dir.filePath("outside.rtf");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1 secret}");
+    }
+    ASSERT_TRUE(RichTextTransfer::importFile(outside).has_value());
+    const QString pipePackage = dir.filePath("pipe.rtfd");
+    const QString linkedPipePackage = dir.filePath("linked-pipe.rtfd");
+    const QString linkedPackage = dir.filePath("linked.rtfd");
+    for (const QString &package : {pipePackage, linkedPipePackage, linkedPackage})
+        ASSERT_TRUE(QDir().mkpath(package));
+    FedFifo fedPackage(pipePackage + "/TXT.rtf");
+    ASSERT_TRUE(fedPackage.made());
+    ASSERT_TRUE(QFile::link(pipe, linkedPipePackage + "/TXT.rtf"));
+    ASSERT_TRUE(QFile::link(outside, linkedPackage + "/TXT.rtf"));
+
+    for (const QString &path : {pipe, linkToPipe, pipePackage, linkedPipePackage, linkedPackage}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(RichTextTransfer::importFile(path, &error).has_value());
         EXPECT_FALSE(error.isEmpty());
     }
 }

@@ -1,0 +1,139 @@
+#include "FileAccess.h"
+
+#include "FileProblem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tq::FileAccess {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("tq::FileAccess", text); }
+
+void setError(QString *errorText, const QString &text)
+{
+    if (errorText)
+        *errorText = text;
+}
+
+// The application's own resources, which only Qt can read; they are never
+// links, pipes or devices.
+bool isResource(const QString &path) { return path.startsWith(QLatin1Char(':')); }
+
+} // namespace
+
+Kind kindAt(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+    if (S_ISREG(info.st_mode))
+        return Kind::RegularFile;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    if (S_ISLNK(info.st_mode))
+        return Kind::Link;
+    return Kind::Other;
+}
+
+bool mayReplaceFile(const QString &path)
+{
+    const Kind kind = kindAt(path);
+    return kind == Kind::Missing || kind == Kind::RegularFile;
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, Links links, QString *errorText)
+{
+    if (isResource(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(errorText, FileProblem::sentence(ENOENT, FileProblem::Operation::Read));
+            return std::nullopt;
+        }
+        if (file.size() > maxSize) {
+            setError(errorText, tr("The file is too large."));
+            return std::nullopt;
+        }
+        return file.readAll();
+    }
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (links == Links::Refuse)
+        flags |= O_NOFOLLOW;
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            setError(errorText, tr("The file is a link; it was not read."));
+        else
+            setError(errorText, FileProblem::sentence(errno, FileProblem::Operation::Read));
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        setError(errorText, FileProblem::sentence(errno, FileProblem::Operation::Read));
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        setError(errorText, FileProblem::sentence(EISDIR, FileProblem::Operation::Read));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        setError(errorText, tr("It is not a regular file (perhaps a pipe or a device); it was not read."));
+        return std::nullopt;
+    }
+    if (info.st_size > maxSize) {
+        setError(errorText, tr("The file is too large."));
+        return std::nullopt;
+    }
+    // Reads one byte past the limit, so a file that grew meanwhile is noticed.
+    QByteArray data;
+    data.resize(qsizetype(info.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (got > maxSize)
+                break;
+            data.resize(std::min<qsizetype>(data.size() * 2, qsizetype(maxSize) + 1));
+        }
+        const ssize_t n = ::read(fd, data.data() + got, std::size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(errorText, FileProblem::sentence(errno, FileProblem::Operation::Read));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxSize) {
+        setError(errorText, tr("The file is too large."));
+        return std::nullopt;
+    }
+    data.resize(got);
+    return data;
+}
+
+bool removePath(const QString &path)
+{
+    if (kindAt(path) == Kind::Folder)
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+} // namespace tq::FileAccess

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tq {
+
+// Careful file access for paths that come from documents, imports and file
+// choosers, where a link, a FIFO or a device may stand at any name.
+namespace FileAccess {
+
+// What stands at a path itself; a final link is not followed.
+enum class Kind { Missing, RegularFile, Folder, Link, Other };
+Kind kindAt(const QString &path);
+
+// Whether a writer may put a new file in place at `path`: nothing is there,
+// or a regular file that is not a link.
+bool mayReplaceFile(const QString &path);
+
+enum class Links { Follow, Refuse };
+
+// Reads the regular file at `path`, at most `maxSize` bytes. The file is
+// opened without waiting (a FIFO never blocks the caller) and its type is
+// checked on the opened descriptor: anything but a regular file, a file
+// over `maxSize`, and with Links::Refuse a final link, give nothing and a
+// sentence for the user in `errorText`. Paths of the application's own
+// resources (":/...") are read as they are.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, Links links,
+                                          QString *errorText = nullptr);
+
+// Removes the file, link or folder at `path`; a folder goes with all it
+// holds, and links inside it are removed, never followed.
+bool removePath(const QString &path);
+
+} // namespace FileAccess
+} // namespace tq
