@@ -70,10 +70,14 @@ void ReflogText::visitBackwards(const Visitor &visit) const
     bool carryTooLong = false;
     bool last = true;
     QByteArray window;
+    // A carriage return before the line feed belongs to the line ending, and
+    // is neither part of the line nor counted against the limit. `line` runs
+    // to the end of its line; `last` says whether it is the file's last one.
+    const auto endingCR = [&](QByteArrayView line) {
+        return !(last && !m_endsWithNewline) && line.endsWith('\r') ? 1 : 0;
+    };
     const auto hand = [&](QByteArrayView line, bool tooLong) {
-        // A carriage return before the line feed belongs to the line ending.
-        if (!(last && !m_endsWithNewline) && line.endsWith('\r'))
-            line.chop(1);
+        line.chop(endingCR(line));
         last = false;
         if (line.size() > kMaxLineBytes)
             tooLong = true;
@@ -103,7 +107,7 @@ void ReflogText::visitBackwards(const Visitor &visit) const
             lineEnd = newline;
         }
         carry = window.left(lineEnd);
-        if (carry.size() > kMaxLineBytes) {
+        if (carry.size() - endingCR(carry) > kMaxLineBytes) {
             carryTooLong = true;
             carry.clear();
         }

@@ -221,3 +221,45 @@ TEST(ReflogReader, LinesAcrossReadChunksAndOverlongLines)
     });
     EXPECT_EQ(visited, 10);
 }
+
+TEST(ReflogReader, TheLineLimitIgnoresTheLineEndingWhereverTheLineLies)
+{
+    // A line of exactly the limit ending in CR LF is kept and one byte more
+    // is dropped, whether it is the file's first line, lies inside a read
+    // chunk or begins right at the border between two chunks (the file is
+    // read from its end, 256 KiB at a time).
+    constexpr qsizetype kChunk = 256 * 1024;
+    const QByteArray tail100 = QByteArray(99, 't') + '\n';
+    // Lines of `bytes` bytes in all, ending with a line of tail100.
+    const auto filler = [&tail100](qsizetype bytes) {
+        const qsizetype odd = bytes % 100 == 0 ? 100 : bytes % 100;
+        return QByteArray(odd - 1, 's') + '\n' + tail100.repeated((bytes - odd) / 100);
+    };
+    struct Place {
+        const char *name;
+        QByteArray before;
+        bool atBorder;
+    };
+    const Place places[] = {
+        {"first line", {}, false},
+        {"inside a chunk", "a\n", false},
+        {"at a chunk border", "a\n", true},
+    };
+    for (const Place &place : places) {
+        for (const qsizetype length : {ReflogText::kMaxLineBytes, ReflogText::kMaxLineBytes + 1}) {
+            SCOPED_TRACE(std::string(place.name) + " " + std::to_string(length));
+            const QByteArray line(length, 'x');
+            test::RepositoryFolder repository;
+            // At the border, the line and its CR LF plus what follows up to
+            // the last line feed fill one chunk exactly.
+            const QByteArray after = place.atBorder ? filler(kChunk - length - 1) : tail100.repeated(10);
+            repository.writeHead(place.before + line + "\r\n" + after);
+            const ReflogText text = ReflogReader::readHeadReflog(repository.path());
+            const QList<QByteArray> lines = text.lines();
+            const qsizetype at = place.before.isEmpty() ? 0 : 1;
+            ASSERT_GT(lines.size(), at);
+            EXPECT_EQ(lines.at(at).size(), length == ReflogText::kMaxLineBytes ? length : 0);
+            EXPECT_EQ(lines.constLast(), tail100.chopped(1));
+        }
+    }
+}
