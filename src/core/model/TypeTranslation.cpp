@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+#include <limits>
+
 namespace tq {
 
 TypeTranslation::TypeTranslation(int id, const QString &lang, const QString &translation)
@@ -83,9 +86,11 @@ std::shared_ptr<TypeLocalizationListCodable> TypeLocalizationListCodable::fromJs
             const QJsonValue translation = entry.value(QStringLiteral("translation"));
             if (!value.isObject() || !id.isDouble() || !lang.isString() || !translation.isString())
                 return nullptr;
+            // Only whole numbers an int holds; anything else makes the table unreadable.
             const double number = id.toDouble();
-            if (number != double(qint64(number)))
-                return nullptr; // not an integer
+            if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max()))
+                || number != std::trunc(number))
+                return nullptr;
             entries.append(TypeTranslation::create(int(number), lang.toString(), translation.toString()));
         }
         list.append(entries);

@@ -56,6 +56,11 @@ TEST_F(TypeNames, UnreadableStoredValuesAreReplacedByTheDefault)
         "{\"items\":[]}",
         "{\"list\":[[{\"id\":0,\"lang\":\"en\"}]]}",               // missing "translation"
         "{\"list\":[[{\"id\":\"0\",\"lang\":\"en\",\"translation\":\"x\"}]]}", // id of the wrong type
+        // ids no int holds, or no whole number
+        "{\"list\":[[{\"id\":3000000000,\"lang\":\"de\",\"translation\":\"x\"}]]}",
+        "{\"list\":[[{\"id\":-2147483649,\"lang\":\"de\",\"translation\":\"x\"}]]}",
+        "{\"list\":[[{\"id\":1e300,\"lang\":\"de\",\"translation\":\"x\"}]]}",
+        "{\"list\":[[{\"id\":0.5,\"lang\":\"de\",\"translation\":\"x\"}]]}",
         "[]",
     };
     for (const QByteArray &data : cases) {
