@@ -270,7 +270,6 @@ struct ParagraphState
     bool lineSpacingMultiple = false;
     std::optional<QList<TabStop>> tabs;
     std::optional<WritingDirection> direction;
-    bool naturalAlignment = false;  // our writer's mark of a paragraph without alignment
     TextAlignment pendingTabAlignment = TextAlignment::Left;
 };
 
@@ -872,11 +871,10 @@ TextAttributes Parser::currentAttributes()
     TextAttributes attributes = s.characters;
     attributes.link = s.link;
     const ParagraphState &p = s.paragraph;
+    // Without an alignment word a paragraph keeps the natural alignment: it
+    // starts at the left, or at the right when it runs right to left, as
+    // word processors show it.
     attributes.alignment = p.alignment;
-    // Without an alignment word a paragraph is aligned left, also when it
-    // runs right to left.
-    if (!p.alignment && !p.naturalAlignment && p.direction == WritingDirection::RightToLeft)
-        attributes.alignment = TextAlignment::Left;
     if (p.leftIndent)
         attributes.headIndent = *p.leftIndent / 20.0;
     if (p.firstIndent)
@@ -1523,10 +1521,7 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
     case Kw::Qc: p.alignment = TextAlignment::Center; return;
     case Kw::Qj: p.alignment = TextAlignment::Justified; return;
     case Kw::QNatural: p.alignment = TextAlignment::Natural; return;
-    case Kw::TqNoAlign:
-        p.alignment.reset();
-        p.naturalAlignment = true;
-        return;
+    case Kw::TqNoAlign: p.alignment.reset(); return;
     case Kw::Li: p.leftIndent = parameter; return;
     case Kw::Ri: p.rightIndent = parameter; return;
     case Kw::Fi: p.firstIndent = parameter; return;

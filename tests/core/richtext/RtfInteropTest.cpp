@@ -107,7 +107,7 @@ TEST(RtfInteropTest, ReadsTheStylingOtherWordProcessorsWrite)
         {"right-to-left and left-to-right paragraphs",
          "\\pard\\plain\\rtlpar\\ql \\u1506?\\par\\pard\\plain\\rtlpar\\qr \\u1506?\\par"
          "\\pard\\plain\\ltrpar x\\par\\pard\\plain y\\par\\pard\\plain\\rtlpar \\u1506?\\par\\pard\\plain\\rtlpar\\qc z",
-         {"\"ע\\n\" - rtl left", "\"ע\\n\" - rtl right", "\"x\\n\" - ltr", "\"y\\n\" -", "\"ע\\n\" - rtl left",
+         {"\"ע\\n\" - rtl left", "\"ע\\n\" - rtl right", "\"x\\n\" - ltr", "\"y\\n\" -", "\"ע\\n\" - rtl",
           "\"z\" - rtl center"}},
         {"font names in their font's code page",
          "\\pard\\plain{\\f2 a}{\\dbch\\af3 \\u20013?}{\\f3 b}\\par",
