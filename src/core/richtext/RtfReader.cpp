@@ -23,6 +23,8 @@ constexpr char16_t kBullet = 0x2022;
 constexpr int kMaxTabStops = 256;
 constexpr int kMaxUnicodeSkip = 16;
 constexpr int kMaxKeywordLength = 32;
+constexpr std::size_t kMaxLists = 4096;
+constexpr int kMaxListLevels = 9;
 
 enum class Destination : quint8 {
     Text,        // visible text
@@ -37,6 +39,9 @@ enum class Destination : quint8 {
     Shape,              // a drawing object: only its picture property is read
     ShapePropertyName,  // the name of one shape property
     ShapePicture,       // the value of the shape's picture property
+    ListTable,          // the lists and their levels
+    ListLevelText,      // the text of one list level
+    ListOverrideTable,  // the list numbers (\ls) paragraphs use
 };
 
 // The control words this reader acts on.
@@ -46,7 +51,7 @@ enum class Kw : quint8 {
     // Destinations and groups
     Bin, FontTable, ColorTable, Pict, NeXTGraphic, TqAttachment, TqFileName, TqWidth, TqHeight, Field, FldInst,
     FldRslt, ShpPict, ListText, PnText, Shp, ShpInst, ShpLeft, ShpTop, ShpRight, ShpBottom, Sp, Sn, Sv, Chftn,
-    FtnStart,
+    FtnStart, ListTable, List, ListLevel, LevelText, ListId, ListOverrideTable, ListOverride,
     // Font table, colour table, pictures
     FCharset, Cpg, Red, Green, Blue, PngBlip, JpegBlip, PicWGoal, PicHGoal, PicScaleX, PicScaleY, Width, Height,
     // Characters
@@ -60,6 +65,7 @@ enum class Kw : quint8 {
     TqNoSize,
     // Paragraph formatting
     Pard, Ql, Qr, Qc, Qj, QNatural, TqNoAlign, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tx, RtlPar, LtrPar,
+    Ls, Ilvl,
 };
 
 struct KeywordEntry
@@ -106,7 +112,9 @@ constexpr KeywordEntry kKeywords[] = {
     {"object", Kw::SkippedDestination}, {"objdata", Kw::SkippedDestination}, {"themedata", Kw::SkippedDestination},
     {"colorschememapping", Kw::SkippedDestination}, {"latentstyles", Kw::SkippedDestination},
     {"datastore", Kw::SkippedDestination}, {"xmlnstbl", Kw::SkippedDestination},
-    {"listtable", Kw::SkippedDestination}, {"listoverridetable", Kw::SkippedDestination},
+    {"listtable", Kw::ListTable}, {"listoverridetable", Kw::ListOverrideTable}, {"list", Kw::List},
+    {"listlevel", Kw::ListLevel}, {"leveltext", Kw::LevelText}, {"listid", Kw::ListId},
+    {"listoverride", Kw::ListOverride}, {"ls", Kw::Ls}, {"ilvl", Kw::Ilvl},
     {"rsidtbl", Kw::SkippedDestination}, {"generator", Kw::SkippedDestination}, {"pgdsctbl", Kw::SkippedDestination},
     {"revtbl", Kw::SkippedDestination}, {"filetbl", Kw::SkippedDestination}, {"comment", Kw::SkippedDestination},
     {"author", Kw::SkippedDestination}, {"title", Kw::SkippedDestination}, {"subject", Kw::SkippedDestination},
@@ -271,6 +279,8 @@ struct ParagraphState
     std::optional<QList<TabStop>> tabs;
     std::optional<WritingDirection> direction;
     TextAlignment pendingTabAlignment = TextAlignment::Left;
+    int listNumber = 0;  // \ls: the paragraph's list override, 0 for none
+    int listLevel = 0;   // \ilvl
 };
 
 struct GroupState
@@ -508,6 +518,25 @@ private:
         TextAttributes attributes;
     };
     std::vector<Piece> m_paragraph;
+    // The list table: each list's level texts, and which list each list
+    // number (\ls) of the paragraphs stands for.
+    struct ListDefinition
+    {
+        int id = 0;
+        QStringList levelTexts;
+    };
+    struct ListOverride
+    {
+        int id = 0;
+        int number = 0;
+    };
+    std::vector<ListDefinition> m_lists;
+    std::vector<ListOverride> m_listOverrides;
+    // Where the current paragraph's list label has a bullet that stands for
+    // a symbol-font character, as offsets into the paragraph.
+    QList<qsizetype> m_labelBullets;
+    QString listBullet(int number, int level) const;
+    qsizetype paragraphLength() const;
     QByteArray m_pendingBytes;
     QString m_pendingText;
     // ICU converters are costly to open: each thread keeps its own.
@@ -663,8 +692,28 @@ void Parser::finishParagraph()
 {
     // Paragraph attributes hold for whole paragraphs: those in force at the
     // paragraph's end, as RTF readers have it.
-    if (m_paragraph.empty())
+    if (m_paragraph.empty()) {
+        m_labelBullets.clear();
         return;
+    }
+    // A list label drawn from a symbol font shows the bullet its level names.
+    if (!m_labelBullets.isEmpty()) {
+        const ParagraphState &p = state().paragraph;
+        const QString bullet = listBullet(p.listNumber, p.listLevel);
+        if (!bullet.isEmpty()) {
+            for (qsizetype offset : std::as_const(m_labelBullets)) {
+                for (Piece &piece : m_paragraph) {
+                    if (offset < piece.text.size()) {
+                        if (piece.text.at(offset) == QChar(kBullet))
+                            piece.text[offset] = bullet.at(0);
+                        break;
+                    }
+                    offset -= piece.text.size();
+                }
+            }
+        }
+        m_labelBullets.clear();
+    }
     const TextAttributes paragraph = m_paragraph.back().attributes.paragraphAttributes();
     for (const Piece &piece : m_paragraph) {
         TextAttributes attributes = piece.attributes.characterAttributes();
@@ -820,11 +869,18 @@ void Parser::appendDecoded(QStringView text)
             s.swallowNextChar = false;
         }
         if (s.inListText) {
-            // List labels drawn from symbol fonts stand for bullets.
+            // List labels drawn from symbol fonts stand for bullets: the
+            // one their list level names (see finishParagraph), else "•".
+            const bool sameParagraph = !m_pendingText.contains(u'\n');
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
-                m_pendingText.append((u >= 0xE000 && u < 0xF900) || (s.codepage < 0 && u > 0x20)
-                                         ? QChar(kBullet) : c);
+                if ((u >= 0xE000 && u < 0xF900) || (s.codepage < 0 && u > 0x20)) {
+                    if (sameParagraph && m_labelBullets.size() < 16)
+                        m_labelBullets.append(paragraphLength() + m_pendingText.size());
+                    m_pendingText.append(QChar(kBullet));
+                } else {
+                    m_pendingText.append(c);
+                }
             }
             return;
         }
@@ -843,9 +899,46 @@ void Parser::appendDecoded(QStringView text)
         if (m_fontIndex >= 0 && m_fontName.size() < 256)
             m_fontName.append(text);
         return;
+    case Destination::ListLevelText:
+        if (!m_lists.empty() && !m_lists.back().levelTexts.isEmpty() && m_lists.back().levelTexts.back().size() < 64)
+            m_lists.back().levelTexts.back().append(text.left(64));
+        return;
     default:
         return;
     }
+}
+
+qsizetype Parser::paragraphLength() const
+{
+    qsizetype length = 0;
+    for (const Piece &piece : m_paragraph)
+        length += piece.text.size();
+    return length;
+}
+
+QString Parser::listBullet(int number, int level) const
+{
+    // A level text is its length as a character, then the text, then ";";
+    // numbers stand in it as characters below 0x20. Only a bullet of its
+    // own is taken: one character beyond Latin-1, outside the private use
+    // area that symbol fonts draw from.
+    for (const ListOverride &override : m_listOverrides) {
+        if (override.number != number || number == 0)
+            continue;
+        for (const ListDefinition &list : m_lists) {
+            if (list.id != override.id || level < 0 || level >= list.levelTexts.size())
+                continue;
+            const QString &text = list.levelTexts.at(level);
+            if (text.size() < 2 || text.at(0).unicode() != 1)
+                return {};
+            const char16_t u = text.at(1).unicode();
+            if (u < 0x100 || (u >= 0xE000 && u < 0xF900) || QChar::isSurrogate(u))
+                return {};
+            return QString(QChar(u));
+        }
+        return {};
+    }
+    return {};
 }
 
 void Parser::textChar(char16_t unit)
@@ -1278,6 +1371,12 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
     case Kw::SkippedDestination:
         setDestination(Destination::Skip);
         return;
+    case Kw::ListTable:
+        setDestination(Destination::ListTable);
+        return;
+    case Kw::ListOverrideTable:
+        setDestination(Destination::ListOverrideTable);
+        return;
     default:
         break;
     }
@@ -1337,6 +1436,43 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         else if (kw == Kw::Height)
             m_graphicHeight = parameter;
         return;
+    case Destination::ListTable:
+        switch (kw) {
+        case Kw::List:
+            if (m_lists.size() < kMaxLists)
+                m_lists.push_back({});
+            return;
+        case Kw::ListLevel:
+            if (!m_lists.empty() && m_lists.back().levelTexts.size() < kMaxListLevels)
+                m_lists.back().levelTexts.append(QString());
+            return;
+        case Kw::LevelText: setDestination(Destination::ListLevelText); return;
+        case Kw::ListId:
+            if (!m_lists.empty())
+                m_lists.back().id = parameter;
+            return;
+        default: return;
+        }
+    case Destination::ListLevelText:
+        if (kw == Kw::U || kw == Kw::Uc)
+            break;  // a bullet beyond the code page
+        return;
+    case Destination::ListOverrideTable:
+        switch (kw) {
+        case Kw::ListOverride:
+            if (m_listOverrides.size() < kMaxLists)
+                m_listOverrides.push_back({});
+            return;
+        case Kw::ListId:
+            if (!m_listOverrides.empty())
+                m_listOverrides.back().id = parameter;
+            return;
+        case Kw::Ls:
+            if (!m_listOverrides.empty())
+                m_listOverrides.back().number = parameter;
+            return;
+        default: return;
+        }
     case Destination::FieldInstruction:
     case Destination::Attachment:
     case Destination::Text:
@@ -1539,6 +1675,8 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         p.pendingTabAlignment = TextAlignment::Left;
         return;
     case Kw::RtlPar: p.direction = WritingDirection::RightToLeft; return;
+    case Kw::Ls: p.listNumber = parameter; return;
+    case Kw::Ilvl: p.listLevel = parameter; return;
     case Kw::LtrPar: p.direction = WritingDirection::LeftToRight; return;
     default:
         return;

@@ -289,3 +289,52 @@ TEST(RtfInteropTest, ReadsPicturesInsideDrawingObjects)
         EXPECT_EQ(again->attributesAt(at).attachment->data, c.data) << c.name;
     }
 }
+
+TEST(RtfInteropTest, ListLabelsInSymbolFontsShowTheBulletOfTheirLevel)
+{
+    // Lists as LibreOffice and Word write them: each level names its bullet
+    // in the list table, and the label before an item repeats it in a
+    // symbol font.
+    const QByteArray header =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fnil\\fcharset2 OpenSymbol;}"
+        "{\\f2\\fnil\\fcharset2 Symbol;}{\\f3\\fmodern Courier New;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc23\\leveljc0{\\leveltext \\'01\\u8226 ?;}{\\levelnumbers;}\\f1\\fi-360\\li720}"
+        "{\\listlevel\\levelnfc23\\leveljc0{\\leveltext \\'01\\u9702 ?;}{\\levelnumbers;}\\f1\\fi-360\\li1080}"
+        "{\\listlevel\\levelnfc23\\leveljc0{\\leveltext \\'01\\u9642 ?;}{\\levelnumbers;}\\f1\\fi-360\\li1440}"
+        "{\\listlevel\\levelnfc0{\\leveltext \\'02\\'03.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc23{\\leveltext\\leveltemplateid5 \\'01\\u-3913 ?;}{\\levelnumbers;}\\f2}"
+        "{\\listname ;}\\listid77}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid77\\listoverridecount0\\ls1}}\n";
+    struct Case {
+        const char *name;
+        const char *body;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"LibreOffice: the label follows the list words",
+         "\\pard\\plain\\ilvl0\\ls1{\\listtext\\pard\\plain\\f1 \\u8226\\'95\\tab}One\\par"
+         "\\pard\\plain\\ilvl1\\ls1{\\listtext\\pard\\plain\\f1 \\u9702\\'3f\\tab}Two\\par"
+         "\\pard\\plain\\ilvl2\\ls1{\\listtext\\pard\\plain\\f1 \\u9642\\'3f\\tab}Three\\par",
+         "•\tOne\n◦\tTwo\n▪\tThree\n"},
+        {"Word: the label comes before the paragraph's list words",
+         "{\\listtext\\pard\\plain\\f2 \\'b7\\tab}\\pard\\plain\\ls1\\ilvl1 Two\\par"
+         "{\\listtext\\pard\\plain\\f2 \\'b7\\tab}\\pard\\plain\\ls1 One\\par",
+         "◦\tTwo\n•\tOne\n"},
+        {"a label written in a text font shows as written",
+         "\\pard\\plain\\ilvl1\\ls1{\\listtext\\pard\\plain\\f3 o\\tab}Two\\par", "o\tTwo\n"},
+        {"levels without a bullet of their own, unknown lists and old-style labels keep the bullet",
+         "\\pard\\plain\\ilvl3\\ls1{\\listtext\\f2 \\'b7\\tab}Number\\par"
+         "\\pard\\plain\\ilvl4\\ls1{\\listtext\\f2 \\'b7\\tab}Private\\par"
+         "\\pard\\plain\\ilvl9\\ls1{\\listtext\\f2 \\'b7\\tab}Deep\\par"
+         "\\pard\\plain\\ilvl1\\ls2{\\listtext\\f2 \\'b7\\tab}Other\\par"
+         "\\pard\\plain{\\pntext\\f2 \\'b7\\tab}Old\\par",
+         "•\tNumber\n•\tPrivate\n•\tDeep\n•\tOther\n•\tOld\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<AttributedString> read = RtfReader::read(header + c.body + "}");
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text().toStdString(), std::string(c.text));
+    }
+}
