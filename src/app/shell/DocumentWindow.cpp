@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,8 +87,12 @@ void DocumentWindow::connectDocument()
 
 void DocumentWindow::replaceDocument(std::unique_ptr<ShellDocument> document)
 {
-    if (m_releaseNotes)
-        m_releaseNotes->reject();
+    // Sheets open over the window act on the document they were opened for:
+    // they close, cancelled, before it goes.
+    for (const QPointer<QDialog> &sheet : findChildren<QDialog *>()) {
+        if (sheet && sheet->isVisible())
+            sheet->reject();
+    }
     delete m_panel;
     m_panel = nullptr;
     m_hasPanel = false;

@@ -38,7 +38,8 @@ public:
     // The document machinery the window belongs to (focused window, shared
     // state, dialogs).
     DocumentController &controller() const { return m_controller; }
-    // Replaces the document (Revert); the window shows the new one.
+    // Replaces the document (Revert, Reload): the sheets open over the window
+    // close cancelled first, then the window shows the new one.
     void replaceDocument(std::unique_ptr<ShellDocument> document);
 
     // The file the document was read from or saved to; empty when never saved.

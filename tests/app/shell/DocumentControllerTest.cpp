@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QEventLoop>
 #include <QDir>
 #include <QFile>
@@ -407,6 +408,31 @@ TEST_F(DocumentControllerTest, AnUneditedDocumentChangedOnDiskIsOfferedForReload
     EXPECT_EQ(dialogs.reloadQuestions.size(), 1);
     EXPECT_EQ(documentOf(window)->name, QStringLiteral("two"));
     window->setEdited(false);
+}
+
+TEST_F(DocumentControllerTest, ReloadingClosesTheSheetsOpenOverTheOldDocument)
+{
+    const QString path = writeFile(QStringLiteral("sheet.tallyquill"), "doc:one");
+    DocumentWindow *window = controller->openFile(path);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    // A sheet that acts on the document it was opened for, as the
+    // next-version sheet does.
+    auto *sheet = new QDialog(window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QStringList closedOver;
+    int result = -1;
+    QObject::connect(sheet, &QDialog::finished, window, [&, window](int code) {
+        result = code;
+        closedOver.append(documentOf(window)->name);
+    });
+    sheet->open();
+
+    dialogs.reloadReply = true;
+    writeFile(QStringLiteral("sheet.tallyquill"), "doc:two");
+    ASSERT_TRUE(waitFor([&]() { return documentOf(window)->name == QStringLiteral("two"); }));
+    EXPECT_EQ(closedOver, QStringList{"one"});
+    EXPECT_EQ(result, int(QDialog::Rejected));
 }
 
 } // namespace
