@@ -73,7 +73,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ELOOP)
-            setError(errorText, tr("The file is a link; it was not read."));
+            setError(errorText, tr("It is a link, which is not followed here."));
         else
             setError(errorText, FileProblem::sentence(errno, FileProblem::Operation::Read));
         return std::nullopt;
@@ -93,7 +93,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
-        setError(errorText, tr("It is not a regular file (perhaps a pipe or a device); it was not read."));
+        setError(errorText, tr("It is a pipe, a device or a socket, not a file."));
         return std::nullopt;
     }
     if (info.st_size > maxSize) {
