@@ -16,8 +16,9 @@ public:
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;       // per file
     static constexpr qint64 maxPackageSize = 512 * 1024 * 1024;   // all attachments together
 
-    // Reads the package at `path`. Attachments are only taken from regular
-    // files directly inside the package.
+    // Reads the package at `path`. "TXT.rtf" and the attachments are only
+    // taken from regular files directly inside the package: a link, a FIFO
+    // or a device there is never read, nor waited on.
     static std::optional<AttributedString> read(const QString &path, QString *errorText = nullptr);
 
     // Writes `text` as a package at `path`. The package is built in a hidden
@@ -41,7 +42,8 @@ public:
 };
 
 // Reads a rich-text file as the editors import it: an RTFD package (folder),
-// an RTF file or the single-file form of richTextFileData().
+// an RTF file or the single-file form of richTextFileData(). A file that is
+// not a regular one (a FIFO, a device) is refused without waiting.
 std::optional<AttributedString> readRichTextFile(const QString &path, QString *errorText = nullptr);
 
 // The single-file form of rich text: RTF that carries every attachment
