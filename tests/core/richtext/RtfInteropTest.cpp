@@ -4,9 +4,13 @@
 
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "richtext/TextDocumentBridge.h"
 
 #include <QImage>
 #include <QBuffer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -337,4 +341,26 @@ TEST(RtfInteropTest, ListLabelsInSymbolFontsShowTheBulletOfTheirLevel)
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->text().toStdString(), std::string(c.text));
     }
+}
+
+TEST(RtfInteropTest, ARightToLeftParagraphWithoutAlignmentStartsAtTheRight)
+{
+    // As word processors show it: no alignment word, so the paragraph starts
+    // where its direction starts. A left-aligned one stays at the left.
+    const std::optional<AttributedString> read =
+        RtfReader::read("{\\rtf1\\ansi\\pard\\rtlpar \\u1506?\\u1489?\\par\\pard\\rtlpar\\ql \\u1506?\\u1489?\\par}");
+    ASSERT_TRUE(read.has_value());
+    QTextDocument document;
+    document.setTextWidth(400);
+    TextDocumentBridge::write(*read, &document);
+    (void)document.size();  // lays the document out
+    const QTextBlock first = document.begin();
+    ASSERT_GT(first.layout()->lineCount(), 0);
+    EXPECT_GT(first.layout()->lineAt(0).naturalTextRect().right(), 300);
+    const QTextBlock second = first.next();
+    ASSERT_GT(second.layout()->lineCount(), 0);
+    EXPECT_LT(second.layout()->lineAt(0).naturalTextRect().right(), 100);
+
+    // Written again, other readers start it at the right too.
+    EXPECT_TRUE(RtfWriter::write(*read).contains("\\rtlpar\\qr\\tqnoalign"));
 }
