@@ -64,12 +64,23 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
         }
         return file.readAll();
     }
+    // What is plainly no regular file is not even opened: opening a FIFO
+    // would wake a writer waiting at its other end.
+    struct stat named {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((links == Links::Refuse ? ::lstat(name.constData(), &named) : ::stat(name.constData(), &named)) == 0
+        && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        setError(errorText, S_ISLNK(named.st_mode) ? tr("It is a link, which is not followed here.")
+                                                   : tr("It is a pipe, a device or a socket, not a file."));
+        return std::nullopt;
+    }
+    // The type is checked again on what was opened, which is what is read.
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == Links::Refuse)
         flags |= O_NOFOLLOW;
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), flags);
+        fd = ::open(name.constData(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ELOOP)

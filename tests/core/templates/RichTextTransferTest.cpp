@@ -12,7 +12,9 @@
 
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +161,12 @@ public:
         if (!m_made)
             return;
         m_writer = std::thread([path]() {
+            // A reader that opens the FIFO and closes it unread makes the
+            // write fail; it must not end the test with SIGPIPE.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
             if (fd < 0)
                 return;
