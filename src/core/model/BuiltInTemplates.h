@@ -7,11 +7,13 @@
 namespace tq {
 
 // The built-in Mustache texts from which new templates start (UTF-8, line
-// feeds only). Read from the core resources ":/templates/...".
+// feeds only). Read from the core resources ":/templates/...". The Markdown
+// texts print a change's category in emphasis only when it has one, so a
+// change without one never yields a line of asterisks (a horizontal rule).
 const QString &builtInTextTemplate();            // 504 bytes
 const QString &builtInTextTemplateGrouped();     // 3107 bytes
-const QString &builtInMarkdownTemplate();        // 532 bytes
-const QString &builtInMarkdownTemplateGrouped(); // 3364 bytes
+const QString &builtInMarkdownTemplate();        // 584 bytes
+const QString &builtInMarkdownTemplateGrouped(); // 3884 bytes
 const QString &builtInHTMLTemplate();
 const QString &builtInHTMLTemplateGrouped();
 

@@ -33,8 +33,8 @@ TEST(BuiltInTemplates, SizesAndEndings)
     const Case cases[] = {
         {"text", builtInTextTemplate(), 504, true},
         {"textGrouped", builtInTextTemplateGrouped(), 3107, false},
-        {"markdown", builtInMarkdownTemplate(), 532, true},
-        {"markdownGrouped", builtInMarkdownTemplateGrouped(), 3364, false},
+        {"markdown", builtInMarkdownTemplate(), 584, true},
+        {"markdownGrouped", builtInMarkdownTemplateGrouped(), 3884, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +51,8 @@ TEST(BuiltInTemplates, ExactLines)
     EXPECT_EQ(text.at(11), QStringLiteral("{{category}} {{#tags}}{{tag}}, {{/tags}}"));
     EXPECT_EQ(text.at(16), kVersionLine);
     const QStringList markdown = linesOf(builtInMarkdownTemplate());
-    EXPECT_EQ(markdown.at(11), QStringLiteral("***{{category}}*** {{#tags}}`{{tag}}` {{/tags}}"));
+    EXPECT_EQ(markdown.at(11),
+              QStringLiteral("{{#category}}***{{category}}***{{/category}} {{#tags}}`{{tag}}` {{/tags}}"));
     EXPECT_EQ(markdown.at(16), QStringLiteral("## ") + kVersionLine);
 
     const QStringList textGrouped = linesOf(builtInTextTemplateGrouped());
@@ -69,6 +70,8 @@ TEST(BuiltInTemplates, ExactLines)
     EXPECT_EQ(textGrouped.at(97), QStringLiteral("✨ Features"));
     EXPECT_EQ(textGrouped.at(33), QStringLiteral("⚡️ Performance"));
     EXPECT_EQ(textGrouped.at(14), QStringLiteral(" - {{content}}  {{category}} {{#tags}}{{tag}} {{/tags}}"));
+    EXPECT_EQ(markdownGrouped.at(14), QStringLiteral(" - {{content}}  {{#category}}***{{category}}***{{/category}} "
+                                                     "{{#tags}}`{{tag}}` {{/tags}}"));
     // The last block is security, with the variation selector.
     EXPECT_EQ(markdownGrouped.at(152), QStringLiteral("{{#security-group}}"));
     EXPECT_EQ(markdownGrouped.at(153), QString::fromUtf16(u"### \U0001F6E1\uFE0F {{type}}"));

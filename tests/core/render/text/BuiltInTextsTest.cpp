@@ -73,5 +73,23 @@ std::string caseName(const testing::TestParamInfo<BuiltInCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(Render, BuiltInTexts, testing::ValuesIn(cases), caseName);
 
+// A change without a category must not leave empty emphasis behind: "******"
+// on a line of its own is a horizontal rule in Markdown, and "****** `Sync`"
+// shows stray asterisks.
+TEST(BuiltInMarkdown, ChangeWithoutCategoryPrintsNoEmphasis)
+{
+    const auto changelog = test::sampleChangelog();
+    for (const QString *text : {&builtInMarkdownTemplate(), &builtInMarkdownTemplateGrouped()}) {
+        for (const char *lang : {"en", "de"}) {
+            const QString filled =
+                TemplateBuilder::fillTemplate(*text, QString::fromUtf8(lang), *changelog, 99999, Template::kMarkdown);
+            SCOPED_TRACE(filled.toStdString());
+            EXPECT_FALSE(filled.contains(QStringLiteral("******")));
+            // The categories that do exist keep their emphasis.
+            EXPECT_TRUE(filled.contains(QStringLiteral("***UI***")) || filled.contains(QStringLiteral("***Sync***")));
+        }
+    }
+}
+
 } // namespace
 } // namespace tq
