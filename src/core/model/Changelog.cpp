@@ -176,18 +176,13 @@ void Changelog::deleteTemplate(const TemplatePtr &templ)
     const qsizetype before = m_templates.size();
     if (templ) {
         Logger::global().debug(QStringLiteral("template!.id.uuidString ") + templ->idText());
-        TemplateMap templates = m_templates;
-        bool removed = false;
-        for (auto it = templates.begin(); it != templates.end();) {
-            if (it.value() == templ) {
-                it = templates.erase(it);
-                removed = true;
-            } else {
-                ++it;
-            }
-        }
-        if (removed)
+        // Only the entry under the template's own identifier text goes: the
+        // defaults of a new document live under their kind names and stay.
+        if (m_templates.contains(templ->idText())) {
+            TemplateMap templates = m_templates;
+            templates.remove(templ->idText());
             setTemplates(templates);
+        }
     }
     Logger::global().debug(QStringLiteral("templateCount1 %1 templateCount2 %2").arg(before).arg(m_templates.size()));
 }

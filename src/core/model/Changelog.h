@@ -148,8 +148,9 @@ public:
     // "HTML", "Rich Text"; others get the Markdown text) and an optional
     // variant ("grouped") under its identifier text; returns it.
     TemplatePtr createTemplate(const QString &type, const std::optional<QString> &variant = std::nullopt);
-    // Removes the template wherever it is stored (the defaults included);
-    // logs "templateCount1 N templateCount2 M" (debug). Null: only logs.
+    // Removes the entry stored under the template's identifier text; the
+    // defaults kept under their kind names are not found and stay. Logs
+    // "templateCount1 N templateCount2 M" (debug). Null: only logs.
     void deleteTemplate(const TemplatePtr &templ);
 
     // Starts refilling commitList() from Config::gitPath() through the

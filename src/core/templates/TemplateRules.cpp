@@ -39,13 +39,7 @@ bool canMoveToTrash(const Changelog &changelog, const Template &templ)
     return stored.get() == &templ && !isUsedByTarget(changelog, templ);
 }
 
-bool canDelete(const Changelog &changelog, const Template &templ)
-{
-    const auto &templates = changelog.templates();
-    const bool belongs = std::any_of(templates.begin(), templates.end(),
-                                     [&templ](const TemplatePtr &stored) { return stored.get() == &templ; });
-    return belongs && !isUsedByTarget(changelog, templ);
-}
+bool canDelete(const Changelog &changelog, const Template &templ) { return canMoveToTrash(changelog, templ); }
 
 TemplatePtr selectionOnAppear(const Changelog &changelog, const TemplatePtr &current, const QString &lastSelection)
 {

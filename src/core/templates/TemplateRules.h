@@ -25,8 +25,8 @@ bool isUsedByTarget(const Changelog &changelog, const Template &templ);
 // publishing target uses it.
 bool canMoveToTrash(const Changelog &changelog, const Template &templ);
 
-// Whether "Delete" may remove `templ` for good: it belongs to the document
-// and no publishing target uses it.
+// Whether "Delete" may remove `templ` for good: as for the trash, it is
+// stored under its own identifier text and no publishing target uses it.
 bool canDelete(const Changelog &changelog, const Template &templ);
 
 // The template to show when the panel comes up: the current selection when

@@ -265,8 +265,21 @@ TEST_F(Panels, DeletingTheSelectionSelectsANeighbour)
     EXPECT_EQ(view.selection(), expected);
     EXPECT_EQ(view.editor()->editedTemplate(), expected);
 
+    // A default of a new document in the trash (as a file may hold it) is
+    // not stored under its identifier: Delete is off and takes nothing.
+    const TemplatePtr builtIn = changelog->templates().value("Markdown");
+    builtIn->setTrash(true);
+    emit changelog->contentChanged();
+    EXPECT_FALSE(view.rowFor(builtIn)->deleteButton()->isEnabled());
+    view.deleteForGood(builtIn);
+    EXPECT_EQ(changelog->templates().value("Markdown"), builtIn);
+
     // The last template gone: the empty state.
     changelog->config()->setTargets({});
+    TemplateMap madeHere = changelog->templates();
+    for (const char *kind : {"Markdown", "HTML", "Rich Text"})
+        madeHere.remove(QString::fromLatin1(kind));
+    changelog->setTemplates(madeHere);
     for (const TemplatePtr &templ : changelog->templates().values()) {
         view.select(templ);
         view.deleteForGood(templ);

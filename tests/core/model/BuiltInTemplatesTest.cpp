@@ -208,18 +208,27 @@ TEST(TemplateCatalogue, NumbersFollowTheMapSize)
     EXPECT_EQ(first->idText(), first->idText().toUpper());
 }
 
-TEST(TemplateCatalogue, DeleteRemovesWhereverStored)
+TEST(TemplateCatalogue, DeleteFindsOnlyTheEntryUnderTheIdentifier)
 {
     test::LogCapture logs;
     const auto changelog = newDefaultChangelog();
-    changelog->deleteTemplate(changelog->templates().value(QStringLiteral("Markdown")));
-    EXPECT_FALSE(changelog->templates().contains(QStringLiteral("Markdown")));
-    EXPECT_TRUE(logs.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("templateCount1 3 templateCount2 2")));
+    // A default kept under its kind name, even in the trash, stays.
+    const auto markdown = changelog->templates().value(QStringLiteral("Markdown"));
+    markdown->setTrash(true);
+    changelog->deleteTemplate(markdown);
+    EXPECT_EQ(changelog->templates().value(QStringLiteral("Markdown")), markdown);
+    EXPECT_TRUE(logs.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("templateCount1 3 templateCount2 3")));
 
     changelog->deleteTemplate(nullptr);
     changelog->deleteTemplate(Template::create(Template::kHTML, QStringLiteral("html"), QStringLiteral("x"), {}, {}));
-    EXPECT_EQ(logs.texts(QStringLiteral("Global"), LogLevel::Debug).count(QStringLiteral("templateCount1 2 templateCount2 2")), 2);
-    EXPECT_EQ(changelog->templates().size(), 2);
+    EXPECT_EQ(logs.texts(QStringLiteral("Global"), LogLevel::Debug).count(QStringLiteral("templateCount1 3 templateCount2 3")), 3);
+    EXPECT_EQ(changelog->templates().size(), 3);
+
+    const auto created = changelog->createTemplate(QStringLiteral("HTML"));
+    created->setTrash(true);
+    changelog->deleteTemplate(created);
+    EXPECT_FALSE(changelog->templateWithId(created->id()));
+    EXPECT_TRUE(logs.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("templateCount1 4 templateCount2 3")));
 }
 
 TEST(TemplateCatalogue, FindById)

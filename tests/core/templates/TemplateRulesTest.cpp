@@ -82,7 +82,7 @@ TEST(TemplateRules, TrashAndDeleteRules)
         bool remove;
     };
     const Case cases[] = {
-        {"default stored under its kind", builtIn, false, true},
+        {"default stored under its kind", builtIn, false, false},
         {"created", created, true, true},
         {"used by a target", published, false, false},
         {"not in the document", foreign, false, false},
