@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace tq::Bookmark {
@@ -40,6 +42,30 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// Nothing at all is at `path`, not even a link, and the folder that would
+// hold it is a folder.
+bool isFreeSpotInFolder(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT)
+        return false;
+    const QString folder = QFileInfo(path).path();
+    return folder != path && ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QByteArray record(const QString &path, const std::optional<Identity> &identity)
+{
+    QJsonObject record;
+    record.insert(kFormat, kFormatName);
+    record.insert(kPath, path);
+    if (identity) {
+        // As text: JSON numbers cannot hold every 64-bit value exactly.
+        record.insert(kDevice, QString::number(identity->device));
+        record.insert(kInode, QString::number(identity->inode));
+    }
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 std::optional<QByteArray> create(const QString &path, QString *error)
@@ -54,16 +80,19 @@ std::optional<QByteArray> create(const QString &path, QString *error)
         setError(error, tr("The file “%1” doesn’t exist.").arg(absolute));
         return std::nullopt;
     }
-    QJsonObject record;
-    record.insert(kFormat, kFormatName);
-    record.insert(kPath, absolute);
-    // As text: JSON numbers cannot hold every 64-bit value exactly.
-    record.insert(kDevice, QString::number(identity->device));
-    record.insert(kInode, QString::number(identity->inode));
-    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+    return record(absolute, identity);
 }
 
-std::optional<Resolved> resolve(const QByteArray &data, QString *error)
+std::optional<QByteArray> createForFile(const QString &path, QString *error)
+{
+    if (path.isEmpty() || !isFreeSpotInFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath())))
+        return create(path, error);
+    return record(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), std::nullopt);
+}
+
+namespace {
+
+std::optional<Resolved> resolveRecord(const QByteArray &data, bool allowMissing, QString *error)
 {
     if (data.isEmpty()) {
         setError(error, tr("The bookmark data is empty."));
@@ -84,6 +113,8 @@ std::optional<Resolved> resolve(const QByteArray &data, QString *error)
     }
     const auto identity = identityOf(path);
     if (!identity) {
+        if (allowMissing && isFreeSpotInFolder(path))
+            return Resolved{path, false, true};
         setError(error, tr("The file “%1” doesn’t exist.").arg(path));
         return std::nullopt;
     }
@@ -92,7 +123,16 @@ std::optional<Resolved> resolve(const QByteArray &data, QString *error)
     const quint64 device = record.value(kDevice).toString().toULongLong(&deviceOk);
     const quint64 inode = record.value(kInode).toString().toULongLong(&inodeOk);
     const bool stale = !deviceOk || !inodeOk || device != identity->device || inode != identity->inode;
-    return Resolved{path, stale};
+    return Resolved{path, stale, false};
+}
+
+} // namespace
+
+std::optional<Resolved> resolve(const QByteArray &data, QString *error) { return resolveRecord(data, false, error); }
+
+std::optional<Resolved> resolveFile(const QByteArray &data, QString *error)
+{
+    return resolveRecord(data, true, error);
 }
 
 QString describeData(const QByteArray &data) { return QStringLiteral("%1 bytes").arg(data.size()); }

@@ -66,18 +66,31 @@ QStringList BookmarkStore::paths() const
     return result;
 }
 
-bool BookmarkStore::save(const QString &path, QString *error)
+namespace {
+
+using MakeRecord = std::optional<QByteArray> (*)(const QString &, QString *);
+
+bool storeRecord(BookmarkStore &store, MakeRecord make, const QString &path, QString *error)
 {
     QString reason;
-    const std::optional<QByteArray> data = Bookmark::create(path, &reason);
+    const std::optional<QByteArray> data = make(path, &reason);
     if (!data) {
         if (error)
             *error = reason;
         return false;
     }
-    setEntry(path, *data);
+    store.setEntry(path, *data);
     Logger::global().debug(QStringLiteral("🛡️ Save ") + path + QStringLiteral(" to UserDefaults"));
     return true;
+}
+
+} // namespace
+
+bool BookmarkStore::save(const QString &path, QString *error) { return storeRecord(*this, &Bookmark::create, path, error); }
+
+bool BookmarkStore::rememberChosenFile(const QString &path, QString *error)
+{
+    return storeRecord(*this, &Bookmark::createForFile, path, error);
 }
 
 BookmarkStore::Resolution BookmarkStore::getStoredUrl(const std::optional<QUrl> &url)
@@ -97,7 +110,7 @@ BookmarkStore::Resolution BookmarkStore::getStoredUrl(const std::optional<QUrl> 
         return {url, QString()};
 
     QString error;
-    const std::optional<Bookmark::Resolved> resolved = Bookmark::resolve(*data, &error);
+    const std::optional<Bookmark::Resolved> resolved = Bookmark::resolveFile(*data, &error);
     if (!resolved)
         return {std::nullopt, error};
 
@@ -114,12 +127,13 @@ BookmarkStore::Resolution BookmarkStore::getStoredUrl(const std::optional<QUrl> 
     return {QUrl::fromLocalFile(resolved->path), QString()};
 }
 
-std::optional<QString> BookmarkStore::resolveEntry(const QString &path)
+std::optional<QString> BookmarkStore::resolveEntry(const QString &path, Place place)
 {
     const std::optional<QByteArray> data = entry(path);
     if (!data)
         return std::nullopt;
-    const std::optional<Bookmark::Resolved> resolved = Bookmark::resolve(*data);
+    const std::optional<Bookmark::Resolved> resolved =
+        place == Place::FileToWrite ? Bookmark::resolveFile(*data) : Bookmark::resolve(*data);
     if (!resolved)
         return std::nullopt;
     if (resolved->stale) {
@@ -139,14 +153,15 @@ bool BookmarkStore::isChosenDestination(const QString &filePath)
     // A folder's own entry (the folder chooser's) makes the files inside it
     // eligible, never the folder itself: a folder is a destination only when
     // it is a rich-text package, which a save dialog chose as a file.
-    if (const std::optional<QString> own = resolveEntry(path); own && QDir::cleanPath(*own) == path) {
+    if (const std::optional<QString> own = resolveEntry(path, Place::FileToWrite);
+        own && QDir::cleanPath(*own) == path) {
         if (!QFileInfo(path).isDir() || RtfdPackage::isPackage(path))
             return true;
     }
     const QString folder = QFileInfo(path).path();
     if (folder == path)
         return false;
-    const std::optional<QString> container = resolveEntry(folder);
+    const std::optional<QString> container = resolveEntry(folder, Place::Existing);
     return container && QDir::cleanPath(*container) == folder;
 }
 

@@ -389,9 +389,15 @@ std::optional<QString> Publisher::repoint(Changelog &changelog, PublishTarget &t
     return outcome.messages;
 }
 
-void Publisher::savePanelBookmark(const QString &path, QString &messages) const
+bool Publisher::rememberSavePanelChoice(const QString &path) const
 {
-    if (!m_store.save(path))
+    m_store.grantForThisRun(path);
+    return m_store.rememberChosenFile(path);
+}
+
+void Publisher::reportUnremembered(bool remembered, QString &messages)
+{
+    if (!remembered)
         messages += QStringLiteral("\n🛑  Creating  bookmark  failed");
 }
 
@@ -423,10 +429,11 @@ std::optional<QString> Publisher::chooseTargetDestination(Changelog &changelog, 
     target.setFileName(QFileInfo(path).completeBaseName());
     target.setDestinationURL(url);
 
-    m_store.grantForThisRun(path);
+    // The choice is kept now, whatever the publishing below writes.
+    const bool remembered = rememberSavePanelChoice(path);
     QString m = publish(changelog, target, messages).messages;
     target.objectWillChange.send();
-    savePanelBookmark(path, m);
+    reportUnremembered(remembered, m);
     return m;
 }
 
@@ -455,10 +462,11 @@ std::optional<QString> Publisher::addDestination(Changelog &changelog, const Tem
     config->setTargets(targets);
     target->setDestinationURL(QUrl::fromLocalFile(path));
 
-    m_store.grantForThisRun(path);
+    // The choice is kept now, whatever the publishing below writes.
+    const bool remembered = rememberSavePanelChoice(path);
     QString m = publish(changelog, *target, messages).messages;
     emit changelog.contentChanged();
-    savePanelBookmark(path, m);
+    reportUnremembered(remembered, m);
     return m;
 }
 

@@ -65,16 +65,17 @@ public:
     std::optional<QString> repoint(Changelog &changelog, PublishTarget &target, const Template &templ,
                                    FileChooser &chooser) const;
 
-    // A target row's destination chooser: asks for a file, points the target
-    // at it and publishes it, keeping a bookmark of the file. Returns the new
+    // A target row's destination chooser: asks for a file, keeps a bookmark
+    // of the choice, points the target at it and publishes it. Returns the new
     // message text, or none when the user cancelled (nothing changed then).
     std::optional<QString> chooseTargetDestination(Changelog &changelog, PublishTarget &target,
                                                    FileChooser &chooser, const QString &messages) const;
 
     // The publisher panel's new destination: asks for a file, adds a target
-    // for the template that writes it and publishes it at once, keeping a
-    // bookmark of the file. Returns the new message text, or none when the
-    // user cancelled (nothing changed then).
+    // for the template that writes it and publishes it at once. The choice is
+    // bookmarked when it is made, so it holds even when nothing was written.
+    // Returns the new message text, or none when the user cancelled (nothing
+    // changed then).
     std::optional<QString> addDestination(Changelog &changelog, const TemplatePtr &templ, FileChooser &chooser,
                                           const QString &messages) const;
 
@@ -91,7 +92,11 @@ public:
     static QString paddedKind(const QString &kind);
 
 private:
-    void savePanelBookmark(const QString &path, QString &messages) const;
+    // Keeps a file chosen in a save dialog as a destination, in this run and
+    // in the store; false when the store could not keep it.
+    bool rememberSavePanelChoice(const QString &path) const;
+    // Appends "\n🛑  Creating  bookmark  failed" when the choice was not kept.
+    static void reportUnremembered(bool remembered, QString &messages);
 
     BookmarkStore &m_store;
     PublishingBackend m_backend;

@@ -278,7 +278,9 @@ TEST_F(ExportManagerViewTest, TemplateMenuOffersEveryTemplateByTitleAndAddsTarge
     ASSERT_EQ(panel->rows().size(), 1);
     EXPECT_EQ(panel->rows().first()->target()->type(), Template::kRichText);
     EXPECT_TRUE(panel->messages().contains(QStringLiteral(", Error: no packages here")));
-    EXPECT_TRUE(panel->messages().contains(QStringLiteral("\n🛑  Creating  bookmark  failed")));
+    // Nothing was written, yet the choice is kept for the next publish.
+    EXPECT_FALSE(panel->messages().contains(QStringLiteral("Creating  bookmark  failed")));
+    EXPECT_TRUE(store.entry(QDir(dir.path()).filePath(QStringLiteral("my_product.rtfd"))));
 }
 
 TEST_F(ExportManagerViewTest, RowShowsTheTarget)

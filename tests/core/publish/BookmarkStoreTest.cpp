@@ -108,13 +108,14 @@ TEST_F(BookmarkStoreTest, UnresolvableEntryIsAnErrorAndStays)
     EXPECT_FALSE(resolution.error.isEmpty());
     EXPECT_EQ(store.entry(path(QStringLiteral("x.md"))), foreign);
 
-    // A chosen file that was deleted since.
-    touch(QStringLiteral("gone.md"));
-    ASSERT_TRUE(store.save(path(QStringLiteral("gone.md"))));
-    const QByteArray before = *store.entry(path(QStringLiteral("gone.md")));
-    QFile::remove(path(QStringLiteral("gone.md")));
-    EXPECT_FALSE(store.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("gone.md")))).ok());
-    EXPECT_EQ(store.entry(path(QStringLiteral("gone.md"))), before);
+    // A chosen file whose folder was deleted since.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("gone"))));
+    touch(QStringLiteral("gone/notes.md"));
+    ASSERT_TRUE(store.save(path(QStringLiteral("gone/notes.md"))));
+    const QByteArray before = *store.entry(path(QStringLiteral("gone/notes.md")));
+    ASSERT_TRUE(QDir(path(QStringLiteral("gone"))).removeRecursively());
+    EXPECT_FALSE(store.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("gone/notes.md")))).ok());
+    EXPECT_EQ(store.entry(path(QStringLiteral("gone/notes.md"))), before);
 }
 
 TEST_F(BookmarkStoreTest, EntriesAreKeptWholeAndApartFromUserDefaults)
@@ -203,4 +204,57 @@ TEST_F(BookmarkStoreTest, RewritingAChosenFileKeepsItsEntryFresh)
 
     store.noteRewritten(path(QStringLiteral("unknown.md")));
     EXPECT_EQ(store.entry(path(QStringLiteral("unknown.md"))), std::nullopt);
+}
+
+TEST_F(BookmarkStoreTest, AChosenFileIsKeptBeforeItExistsAndAfterItIsGone)
+{
+    // Chosen in a save dialog, not written yet: kept across a restart.
+    ASSERT_TRUE(store.rememberChosenFile(path(QStringLiteral("later.md"))));
+    {
+        BookmarkStore restarted(settingsFile);
+        EXPECT_TRUE(restarted.isChosenDestination(path(QStringLiteral("later.md"))));
+        const BookmarkStore::Resolution resolution =
+            restarted.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("later.md"))));
+        ASSERT_TRUE(resolution.ok()) << resolution.error.toStdString();
+        EXPECT_EQ(*resolution.url, QUrl::fromLocalFile(path(QStringLiteral("later.md"))));
+    }
+    // Once written, the record follows the file.
+    touch(QStringLiteral("later.md"));
+    store.noteRewritten(path(QStringLiteral("later.md")));
+    EXPECT_FALSE(Bookmark::resolve(*store.entry(path(QStringLiteral("later.md"))))->stale);
+
+    // The user deletes the file: it can be written anew.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("later.md"))));
+    BookmarkStore restarted(settingsFile);
+    EXPECT_TRUE(restarted.isChosenDestination(path(QStringLiteral("later.md"))));
+    EXPECT_TRUE(restarted.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("later.md")))).ok());
+
+    // A file in a folder that does not exist cannot be kept.
+    QString error;
+    EXPECT_FALSE(store.rememberChosenFile(path(QStringLiteral("missing/x.md")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(store.entry(path(QStringLiteral("missing/x.md"))), std::nullopt);
+}
+
+TEST_F(BookmarkStoreTest, AGoneFileCountsOnlyWhileNothingElseIsInItsPlace)
+{
+    QTemporaryDir outside;
+    const QString away = QDir(outside.path()).filePath(QStringLiteral("away.md"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("sub"))));
+
+    // Its folder is gone.
+    ASSERT_TRUE(store.rememberChosenFile(path(QStringLiteral("sub/notes.md"))));
+    ASSERT_TRUE(QDir(path(QStringLiteral("sub"))).removeRecursively());
+    EXPECT_FALSE(store.isChosenDestination(path(QStringLiteral("sub/notes.md"))));
+    EXPECT_FALSE(store.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("sub/notes.md")))).ok());
+
+    // A link that leads elsewhere, even to nothing, now stands in its place.
+    touch(QStringLiteral("linked.md"));
+    ASSERT_TRUE(store.rememberChosenFile(path(QStringLiteral("linked.md"))));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("linked.md"))));
+    ASSERT_TRUE(QFile::link(away, path(QStringLiteral("linked.md"))));
+    EXPECT_FALSE(store.isChosenDestination(path(QStringLiteral("linked.md"))));
+    EXPECT_FALSE(store.getStoredUrl(QUrl::fromLocalFile(path(QStringLiteral("linked.md")))).ok());
+    // Nor can such a link be chosen as a file that does not exist yet.
+    EXPECT_FALSE(store.rememberChosenFile(path(QStringLiteral("linked.md"))));
 }

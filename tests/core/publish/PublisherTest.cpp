@@ -459,6 +459,43 @@ TEST_F(PublisherTest, NewDestinationAddsAPublishedTarget)
     EXPECT_TRUE(store->entry(path(QStringLiteral("my_app.rtfd"))));
 }
 
+TEST_F(PublisherTest, AChosenFileStaysChosenWhenNothingWasWrittenOrItWasDeleted)
+{
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QString(), QStringLiteral("T"), QStringLiteral("md"));
+    QTemporaryDir other;
+    const QString file = QDir(other.path()).filePath(QStringLiteral("notes.md"));
+    chooser.saveFile = QUrl::fromLocalFile(file);
+
+    // The first publish writes nothing: the template is empty.
+    const std::optional<QString> first = publisher->addDestination(*changelog, templ, chooser, QString());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->contains(QStringLiteral("Creating  bookmark  failed")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const PublishTargetPtr target = changelog->config()->targets().first();
+
+    // After a restart, with a template to fill, it is written.
+    templ->setContent(QStringLiteral("x"));
+    auto restartedStore = std::make_unique<BookmarkStore>(QDir(settingsDir.path()).filePath(QStringLiteral("Bookmarks.conf")));
+    Publisher restarted(*restartedStore, fakeBackend());
+    Publisher::Outcome outcome = restarted.publishTarget(*changelog, *target, QString());
+    EXPECT_TRUE(outcome.written) << outcome.messages.toStdString();
+    EXPECT_EQ(read(file), QStringLiteral("filled[x|%1|99999]").arg(target->language()).toUtf8());
+
+    // The user deletes the published file: the next publish writes it anew.
+    ASSERT_TRUE(QFile::remove(file));
+    outcome = restarted.publishTarget(*changelog, *target, QString());
+    EXPECT_TRUE(outcome.written) << outcome.messages.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // Its folder is gone: reported, nothing made.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir(other.path()).removeRecursively());
+    outcome = restarted.publishTarget(*changelog, *target, QString());
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.messages.contains(QStringLiteral("🛑")));
+    EXPECT_FALSE(QFileInfo::exists(other.path()));
+}
+
 TEST(PublisherFileNames, TitlesNeverLeaveTheirFolder)
 {
     const struct
