@@ -55,7 +55,7 @@ void DocumentController::prepareNewDocument()
 {
     Logger::global().debug(QStringLiteral("DocumentScene body"));
     m_prepared = m_factory.createNew();
-    m_preparedChangelog = m_prepared->changelog();
+    m_preparedOnce = true;
 }
 
 QString DocumentController::defaultFolder()
@@ -409,10 +409,17 @@ void DocumentController::offerRecovery()
 void DocumentController::showSettings()
 {
     if (!m_settings) {
-        // The settings work on the prepared new document's changelog.
-        if (!m_preparedChangelog)
+        // The prepared document runs the build-number check first, so the
+        // release notes still open in the first New window.
+        if (!m_preparedOnce)
             prepareNewDocument();
-        m_settings = new SettingsWindow(m_factory.createFor(m_preparedChangelog), m_shared);
+        // The settings work on a changelog of their own, made as a new
+        // document's is and shown in no window; reopening the window finds
+        // the choices made before.
+        std::unique_ptr<ShellDocument> document =
+            m_settingsChangelog ? m_factory.createFor(m_settingsChangelog) : m_factory.createNew();
+        m_settingsChangelog = document->changelog();
+        m_settings = new SettingsWindow(std::move(document), m_shared);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_settings->show();

@@ -56,8 +56,7 @@ public:
     RecoveryStore &recoveryStore() const { return *m_recovery; }
 
     // Makes the document the first New command opens (at launch; it runs the
-    // build-number check, so that window may show the release notes). The
-    // settings window works on its changelog.
+    // build-number check, so that window may show the release notes).
     void prepareNewDocument();
 
     // The folder the Open and first Save dialogs start in: the desktop's
@@ -87,6 +86,8 @@ public:
     // Offers the recovery copies left by a session that ended unexpectedly.
     void offerRecovery();
 
+    // Shows the settings window, which works on a changelog of its own that
+    // no document window shows.
     void showSettings();
     SettingsWindow *settingsWindow() const { return m_settings; }
 
@@ -123,7 +124,9 @@ private:
     std::unique_ptr<RecoveryStore> m_recovery;
     std::unique_ptr<MenuCommands> m_menus;
     std::unique_ptr<ShellDocument> m_prepared;
-    std::shared_ptr<Changelog> m_preparedChangelog;
+    bool m_preparedOnce = false;
+    // The settings window's own changelog, kept for the run.
+    std::shared_ptr<Changelog> m_settingsChangelog;
     QList<QPointer<DocumentWindow>> m_windows;
     QPointer<DocumentWindow> m_focused;
     QPointer<SettingsWindow> m_settings;

@@ -90,8 +90,8 @@ public:
     // for the user in `error`, when it is not a readable document. The
     // reader logs the details.
     virtual std::unique_ptr<ShellDocument> read(const QString &path, QString *error) = 0;
-    // A document on an existing changelog that no window shows (the settings
-    // window's, on the changelog of the prepared new document). Without a
+    // A document on an existing changelog that no document window shows
+    // (the settings window's own, when the window opens again). Without a
     // model there is nothing to share: a fresh document.
     virtual std::unique_ptr<ShellDocument> createFor(const std::shared_ptr<Changelog> &changelog)
     {

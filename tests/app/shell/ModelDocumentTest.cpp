@@ -194,25 +194,42 @@ TEST_F(ModelDocumentTest, ReadingErrorsShowOneSentenceAndLogTheDetail)
     }
 }
 
-TEST_F(ModelDocumentTest, TheSettingsWindowWorksOnThePreparedDocument)
+TEST_F(ModelDocumentTest, TheSettingsWindowWorksOnAChangelogOfItsOwn)
 {
     LogCapture logs;
+    UserDefaults::standard().setLastUsedAppBuild(0); // an update: the release notes are due
     controller->prepareNewDocument();
     EXPECT_TRUE(logs.contains(QStringLiteral("Global"), LogLevel::Debug, QStringLiteral("DocumentScene body")));
     controller->showSettings();
     ASSERT_NE(controller->settingsWindow(), nullptr);
     const ChangelogPtr settings = controller->settingsWindow()->document()->changelog();
     ASSERT_NE(settings, nullptr);
-    // The first New opens the prepared document: the same changelog.
-    DocumentWindow *window = controller->newDocument();
-    EXPECT_EQ(window->document()->changelog(), settings);
-    // Closed and opened again, still the same one.
+
+    // The first New opens the prepared document, with the release notes,
+    // on a changelog of its own.
+    DocumentWindow *first = controller->newDocument();
+    const ChangelogPtr firstChangelog = first->document()->changelog();
+    EXPECT_NE(firstChangelog, settings);
+    EXPECT_TRUE(firstChangelog->config()->showAppChangelog());
+    EXPECT_FALSE(settings->config()->showAppChangelog());
+
+    // What the settings change touches no document.
+    const QString language = firstChangelog->config()->defaultLangLocale();
+    settings->config()->setDefaultLangLocale(QStringLiteral("zu"));
+    settings->config()->setCurrentLanguageLocale(QStringLiteral("zu"));
+    emit settings->contentChanged();
+    EXPECT_EQ(firstChangelog->config()->defaultLangLocale(), language);
+    EXPECT_EQ(firstChangelog->config()->currentLanguageLocale(), language);
+    EXPECT_FALSE(first->isEdited());
+
+    // Closed and opened again, the settings find their own changelog.
     controller->settingsWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     controller->showSettings();
     EXPECT_EQ(controller->settingsWindow()->document()->changelog(), settings);
-    // Later New commands make their own.
-    EXPECT_NE(controller->newDocument()->document()->changelog(), settings);
+    const ChangelogPtr later = controller->newDocument()->document()->changelog();
+    EXPECT_NE(later, settings);
+    EXPECT_NE(later, firstChangelog);
 }
 
 TEST_F(ModelDocumentTest, EditsOfTheModelMarkTheWindowAndViewStateDoesNot)
