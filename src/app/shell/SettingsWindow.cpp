@@ -4,10 +4,12 @@
 #include "ShellDocument.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QList>
 #include <QPair>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,10 +62,6 @@ SettingsWindow::SettingsWindow(std::unique_ptr<ShellDocument> document, SharedSt
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
-    setMinimumSize(400, 300);
-    setMaximumSize(1000, 800);
-    resize(520, 380);
-
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
@@ -94,6 +92,29 @@ SettingsWindow::SettingsWindow(std::unique_ptr<ShellDocument> document, SharedSt
 
     auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    // Between the window's limits, never smaller than what the pages need;
+    // it opens with room for a page of 600 × 400 and anything larger a page
+    // asks for.
+    const QSize smallest(400, 300);
+    const QSize largest(1000, 800);
+    const QMargins margins = layout->contentsMargins();
+    const QSize page(600, 400);
+    const QSize ideal(page.width() + margins.left() + margins.right(),
+                      page.height() + margins.top() + margins.bottom() + m_tabs->tabBar()->sizeHint().height());
+    setMaximumSize(largest);
+    setMinimumSize(smallest.expandedTo(minimumSizeHint()).boundedTo(largest));
+    resize(ideal.expandedTo(sizeHint()).boundedTo(largest));
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window, as in any dialog, unless a control used it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 SettingsWindow::~SettingsWindow()

@@ -36,7 +36,8 @@ void unregisterPage(const QString &key);
 } // namespace SettingsPages
 
 // The settings window (Edit ▸ Settings…, Ctrl+,): one tab per settings page,
-// between 400 × 300 and 1000 × 800.
+// between 400 × 300 and 1000 × 800 and never smaller than its pages need.
+// Escape and Ctrl+W close it.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
 
     QTabWidget *tabs() const { return m_tabs; }
     ShellDocument *document() const { return m_document.get(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<ShellDocument> m_document;

@@ -14,10 +14,13 @@
 
 #include "LogCapture.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -188,5 +191,53 @@ TEST(SettingsTypesView, ANamePausedOverIsStoredAfterASecond)
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return localizedTypeName(QStringLiteral("de"), *storedTable(), TypeEnum::Breaking) == QLatin1String("Brechend"); },
         3000));
+    resetDefaults();
+}
+
+// The window opens with room for every page, the longest type name included,
+// stays within its limits, and Escape or Ctrl+W closes it.
+TEST(SettingsWindow, OpensWithNothingClippedAndClosesFromTheKeyboard)
+{
+    resetDefaults();
+    registerConfigExtension();
+    SharedState shared;
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        auto *window = new SettingsWindow(ModelDocumentFactory().createNew(), shared);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<SettingsWindow> alive(window);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+        EXPECT_GE(window->width(), 600);
+        EXPECT_GE(window->height(), 400);
+        EXPECT_LE(window->width(), 1000);
+        EXPECT_LE(window->height(), 800);
+        QTabWidget *tabs = window->tabs();
+        tabs->setCurrentIndex(1);
+        auto *types = qobject_cast<SettingsTypesView *>(tabs->widget(1));
+        ASSERT_NE(types, nullptr);
+        for (int row = 0; row < types->typeList()->count(); ++row) {
+            types->typeList()->setCurrentRow(row);
+            QCoreApplication::processEvents();
+            ASSERT_NE(types->details(), nullptr);
+            for (QLabel *label : types->details()->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(window) || label->wordWrap())
+                    continue;
+                EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+            }
+        }
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            EXPECT_GE(tabs->widget(tab)->width(), tabs->widget(tab)->minimumSizeHint().width()) << tab;
+            EXPECT_GE(tabs->widget(tab)->height(), tabs->widget(tab)->minimumSizeHint().height()) << tab;
+        }
+
+        types->typeList()->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+    }
     resetDefaults();
 }
