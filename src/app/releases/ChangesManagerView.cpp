@@ -168,8 +168,6 @@ ChangesManagerView::ChangesManagerView(const PanelContext &context, QWidget *par
         connect(trash, &TrashShowState::trashShowChanged, this, [this]() { selectionTrashCheck(); });
     connect(m_changelog.get(), &Changelog::viewStateChanged, this, &ChangesManagerView::answerAddReleaseRequest);
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, &ChangesManagerView::applyColors);
-    if (m_context.window)
-        m_context.window->installEventFilter(this);
 
     buildToolBar();
 
@@ -341,17 +339,6 @@ void ChangesManagerView::openAddRelease()
         }
         ReleaseEdits::addRelease(*changelog, *version);
     });
-}
-
-bool ChangesManagerView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Typing announced later must count before the window decides about
-    // closing.
-    if (watched == m_context.window && event->type() == QEvent::Close) {
-        EditPause::of(*m_changelog)->flush();
-        TranslationEdits::of(*m_changelog)->flush();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ChangesManagerView::buildToolBar()

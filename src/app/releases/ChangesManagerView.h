@@ -52,7 +52,6 @@ public:
     void openAddRelease();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolBar();

@@ -228,6 +228,9 @@ bool DocumentController::writeTo(DocumentWindow *window, const QString &path)
         if (now.exists && now != m_stamps.value(window) && !m_dialogs.confirmOverwrite(window, window->displayName()))
             return false;
     }
+    // Typing still within its pause goes into this save: announced later,
+    // it would mark the saved document edited again.
+    window->document()->flushPendingEdits();
     QString error;
     QString detail;
     const QByteArray data = window->document()->write(&error);

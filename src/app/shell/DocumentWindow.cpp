@@ -223,6 +223,8 @@ void DocumentWindow::presentAlert()
 
 void DocumentWindow::closeEvent(QCloseEvent *event)
 {
+    // Typing still within its pause counts before closing is decided.
+    m_document->flushPendingEdits();
     if (!m_controller.canClose(this)) {
         event->ignore();
         return;

@@ -94,6 +94,11 @@ std::function<QByteArray(QString *error)> ModelDocument::snapshot() const
     };
 }
 
+void ModelDocument::flushPendingEdits()
+{
+    m_document.changelog()->flushPendingEdits();
+}
+
 void ModelDocument::sendEdit()
 {
     emit m_document.changelog()->contentChanged();

@@ -25,6 +25,7 @@ public:
     void appendChange(const std::shared_ptr<Release> &release, int typeRawValue) override;
     QByteArray write(QString *error) const override;
     std::function<QByteArray(QString *error)> snapshot() const override;
+    void flushPendingEdits() override;
     void sendEdit() override;
     void sendViewChange() override;
 

@@ -68,6 +68,11 @@ public:
         };
     }
 
+    // Hands every edit still waiting (typing within its pause, whatever view
+    // it was typed in) to the document at once; an edit announced so emits
+    // edited(). The window calls it before it closes and before a save.
+    virtual void flushPendingEdits() {}
+
     // Announce a change made from outside (menu commands, the shell's views).
     virtual void sendEdit() = 0;
     virtual void sendViewChange() = 0;

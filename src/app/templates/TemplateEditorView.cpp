@@ -39,6 +39,10 @@ TemplateEditorView::TemplateEditorView(const TemplatePanelServices &services, st
 {
     setObjectName(QStringLiteral("templateEditor"));
     Logger::viewCycle().info(QStringLiteral("Init TemplateEditorView"));
+    // Typing not yet written goes into the template when the document asks
+    // (before its window closes or it is saved).
+    if (m_services.changelog)
+        connect(m_services.changelog.get(), &Changelog::writeHeldTyping, this, &TemplateEditorView::flush);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(Qt::Horizontal, this);

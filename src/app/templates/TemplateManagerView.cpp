@@ -113,8 +113,6 @@ TemplateManagerView::TemplateManagerView(const TemplatePanelServices &services, 
     if (m_services.trashShowState)
         connect(m_services.trashShowState, &TrashShowState::trashShowChanged, this, &TemplateManagerView::syncList);
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, &TemplateManagerView::updateColors);
-    if (m_services.window)
-        m_services.window->installEventFilter(this);
 
     syncList();
     showSelection();
@@ -135,14 +133,6 @@ void TemplateManagerView::flushEdits()
     if (m_editor)
         m_editor->flush();
     TemplateEditSession::of(*m_services.changelog)->flush();
-}
-
-bool TemplateManagerView::eventFilter(QObject *watched, QEvent *event)
-{
-    // What was typed is announced before the window decides about closing.
-    if (watched == m_services.window && event->type() == QEvent::Close)
-        flushEdits();
-    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *TemplateManagerView::buildSidebar()

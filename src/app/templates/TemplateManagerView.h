@@ -68,7 +68,6 @@ public slots:
     void toggleSidebar();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildSidebar();

@@ -118,8 +118,12 @@ TemplateRTFEditorView::TemplateRTFEditorView(const TemplatePanelServices &servic
     split->setStretchFactor(1, 2);
     split->setSizes({640, 360});
 
-    if (m_services.window)
-        m_services.window->installEventFilter(this);
+    // Typing not yet written goes into the template when the document asks
+    // (before its window closes or it is saved).
+    connect(m_services.changelog.get(), &Changelog::writeHeldTyping, this, [this]() {
+        if (m_editor)
+            m_editor->sync()->flush();
+    });
 }
 
 TemplateRTFEditorView::~TemplateRTFEditorView() { flushEdits(); }
@@ -129,13 +133,6 @@ void TemplateRTFEditorView::flushEdits()
     if (m_editor)
         m_editor->sync()->flush();
     TemplateEditSession::of(*m_services.changelog)->flush();
-}
-
-bool TemplateRTFEditorView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_services.window && event->type() == QEvent::Close)
-        flushEdits();
-    return QWidget::eventFilter(watched, event);
 }
 
 void TemplateRTFEditorView::buildToolBar()

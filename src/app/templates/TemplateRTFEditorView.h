@@ -38,7 +38,6 @@ public:
     QCheckBox *whiteSwitch() const { return m_white; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolBar();

@@ -12,7 +12,10 @@ TranslationEdits *TranslationEdits::of(Changelog &changelog)
     return new TranslationEdits(changelog);
 }
 
-TranslationEdits::TranslationEdits(Changelog &changelog) : QObject(&changelog), m_changelog(changelog) {}
+TranslationEdits::TranslationEdits(Changelog &changelog) : QObject(&changelog), m_changelog(changelog)
+{
+    connect(&changelog, &Changelog::announcePendingEdits, this, &TranslationEdits::flush);
+}
 
 void TranslationEdits::edited(const LocalizationPtr &localization, Form form)
 {

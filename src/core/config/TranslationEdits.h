@@ -40,7 +40,8 @@ public:
     void edited(const LocalizationPtr &localization, Form form);
     // Whether a wait for `localization` is running.
     bool isPending(const LocalizationPtr &localization) const;
-    // Ends every running wait now, as if its second had passed.
+    // Ends every running wait now, as if its second had passed;
+    // Changelog::flushPendingEdits() calls it.
     void flush();
 
 private:

@@ -187,6 +187,12 @@ void Changelog::deleteTemplate(const TemplatePtr &templ)
     Logger::global().debug(QStringLiteral("templateCount1 %1 templateCount2 %2").arg(before).arg(m_templates.size()));
 }
 
+void Changelog::flushPendingEdits()
+{
+    emit writeHeldTyping();
+    emit announcePendingEdits();
+}
+
 void Changelog::loadCommits()
 {
     if (commitLoader())

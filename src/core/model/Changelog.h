@@ -160,9 +160,19 @@ public:
     using CommitLoader = std::function<void(Changelog &)>;
     static void setCommitLoader(CommitLoader loader);
 
+    // Hands every edit still waiting to the document at once, before its
+    // window decides about closing and before it is saved: editors write
+    // typing they still hold into the model (writeHeldTyping()), then the
+    // pauses after typing announce what they wait for
+    // (announcePendingEdits()), which emits contentChanged() for each.
+    void flushPendingEdits();
+
 signals:
     void contentChanged();
     void viewStateChanged();
+    // The two steps of flushPendingEdits(), in this order.
+    void writeHeldTyping();
+    void announcePendingEdits();
 
 private:
     QUuid m_id;

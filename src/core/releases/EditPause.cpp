@@ -8,6 +8,7 @@ namespace tq {
 EditPause::EditPause(Changelog &changelog) : QObject(&changelog), m_changelog(changelog)
 {
     setObjectName(QStringLiteral("tqEditPause"));
+    connect(&changelog, &Changelog::announcePendingEdits, this, &EditPause::flush);
 }
 
 EditPause *EditPause::of(Changelog &changelog)

@@ -18,7 +18,7 @@ class Changelog;
 //
 // It belongs to the changelog, not to the editor: a wait still pending when
 // the editor goes away still runs, and flush() delivers every waiting
-// announcement at once (before the window decides about closing or saving).
+// announcement at once; Changelog::flushPendingEdits() calls it.
 class EditPause : public QObject
 {
     Q_OBJECT

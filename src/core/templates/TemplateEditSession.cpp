@@ -17,7 +17,10 @@ TemplateEditSession *TemplateEditSession::of(Changelog &changelog)
     return new TemplateEditSession(changelog);
 }
 
-TemplateEditSession::TemplateEditSession(Changelog &changelog) : QObject(&changelog), m_changelog(changelog) {}
+TemplateEditSession::TemplateEditSession(Changelog &changelog) : QObject(&changelog), m_changelog(changelog)
+{
+    connect(&changelog, &Changelog::announcePendingEdits, this, &TemplateEditSession::flush);
+}
 
 void TemplateEditSession::setContent(const TemplatePtr &templ, const QString &text)
 {

@@ -19,8 +19,8 @@ namespace tq {
 // at once and announced once per pause: the announcement waits until no
 // further typing came for the kind's delay. The wait belongs to the
 // document, not to the editor that typed: an editor that goes away leaves
-// its announcement pending, and flush() (the window calls it before it
-// closes or saves) delivers it at once. Other edits (trash, restore,
+// its announcement pending, and flush() delivers it at once; the document's
+// Changelog::flushPendingEdits() calls it. Other edits (trash, restore,
 // delete, translations) are announced at once, taking a pending
 // announcement with them.
 class TemplateEditSession : public QObject

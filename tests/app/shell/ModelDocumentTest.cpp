@@ -10,11 +10,16 @@
 #include "shell/SettingsWindow.h"
 #include "shell/ShellCommands.h"
 
+#include "config/TranslationEdits.h"
 #include "model/Change.h"
 #include "model/Changelog.h"
 #include "model/Config.h"
+#include "model/Localization.h"
 #include "model/PublishTarget.h"
 #include "model/Release.h"
+#include "model/Template.h"
+#include "releases/EditPause.h"
+#include "templates/TemplateEditSession.h"
 
 #include "platform/UserDefaults.h"
 #include "releases/ReleasesExtension.h"
@@ -230,6 +235,92 @@ TEST_F(ModelDocumentTest, TheSettingsWindowWorksOnAChangelogOfItsOwn)
     const ChangelogPtr later = controller->newDocument()->document()->changelog();
     EXPECT_NE(later, settings);
     EXPECT_NE(later, firstChangelog);
+}
+
+// Typing still within its pause, one case per kind of wait; each types
+// "typed" into the document and says where the text is.
+struct PendingTyping
+{
+    const char *name;
+    std::function<void(Changelog &)> type;
+    std::function<QString(const Changelog &)> text;
+};
+
+const PendingTyping kPendingTypings[] = {
+    {"change text",
+     [](Changelog &c) {
+         const ChangePtr change = c.releases().first()->changes().first();
+         change->setContent(QStringLiteral("typed"));
+         EditPause::of(c)->textChanged(change->id().toString(), QStringLiteral("change text changed"));
+     },
+     [](const Changelog &c) { return c.releases().first()->changes().first()->content(); }},
+    {"translation",
+     [](Changelog &c) {
+         const LocalizationPtr translation = c.releases().first()->translations().first();
+         translation->setTranslation(QStringLiteral("typed"));
+         TranslationEdits::of(c)->edited(translation, TranslationEdits::Form::TextEditor);
+     },
+     [](const Changelog &c) { return c.releases().first()->translations().first()->translation(); }},
+    {"template",
+     [](Changelog &c) {
+         TemplateEditSession::of(c)->setContent(c.templates().value(QStringLiteral("Markdown")), QStringLiteral("typed"));
+     },
+     [](const Changelog &c) { return c.templates().value(QStringLiteral("Markdown"))->content(); }},
+};
+
+// A saved document with a change and a description translation to type in.
+DocumentWindow *openSavedDocument(DocumentController &controller, FakeDialogs &dialogs, const QString &path)
+{
+    DocumentWindow *window = controller.newDocument();
+    const ChangelogPtr changelog = window->document()->changelog();
+    const ReleasePtr release = changelog->releases().first();
+    release->appendChange(Change::create(TypeEnum::Feature, QStringLiteral("before")));
+    release->setTranslations({Localization::create(QStringLiteral("de"), QStringLiteral("vorher"))});
+    dialogs.saveAnswer = path;
+    EXPECT_TRUE(controller.saveAs(window));
+    EXPECT_FALSE(window->isEdited());
+    return window;
+}
+
+TEST_F(ModelDocumentTest, ClosingAWindowCountsTypingStillInItsPause)
+{
+    for (const PendingTyping &typing : kPendingTypings) {
+        SCOPED_TRACE(typing.name);
+        DocumentWindow *window =
+            openSavedDocument(*controller, dialogs, files.filePath(QString::fromLatin1(typing.name) + ".tallyquill"));
+        typing.type(*window->document()->changelog());
+        dialogs.saveQuestions.clear();
+        dialogs.saveReply = UserDialogs::SaveAnswer::Cancel;
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(dialogs.saveQuestions.size(), 1);
+        EXPECT_TRUE(window->isEdited());
+        dialogs.saveReply = UserDialogs::SaveAnswer::Discard;
+        EXPECT_TRUE(window->close());
+    }
+}
+
+TEST_F(ModelDocumentTest, ASaveWithinThePauseWritesTheTypingAndLeavesTheDocumentClean)
+{
+    for (const PendingTyping &typing : kPendingTypings) {
+        SCOPED_TRACE(typing.name);
+        const QString path = files.filePath(QString::fromLatin1(typing.name) + ".tallyquill");
+        DocumentWindow *window = openSavedDocument(*controller, dialogs, path);
+        typing.type(*window->document()->changelog());
+        ASSERT_TRUE(controller->save(window));
+        EXPECT_FALSE(window->isEdited());
+        // The pause passes: nothing is left to mark the document again.
+        QTest::qWait(int(EditPause::kSeconds * 1000) + 300);
+        EXPECT_FALSE(window->isEdited());
+
+        QString error;
+        const std::unique_ptr<ShellDocument> saved = factory.read(path, &error);
+        ASSERT_NE(saved, nullptr) << error.toStdString();
+        EXPECT_EQ(typing.text(*saved->changelog()), QStringLiteral("typed"));
+
+        dialogs.saveQuestions.clear();
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(dialogs.saveQuestions.isEmpty());
+    }
 }
 
 TEST_F(ModelDocumentTest, EditsOfTheModelMarkTheWindowAndViewStateDoesNot)

@@ -551,9 +551,9 @@ TEST_F(Panels, MarkdownPreviewFillsThePreviewLanguageAndShowsRawText)
     EXPECT_TRUE(editor.filledText().startsWith("🐞 "));
 }
 
-// A window closed within the typing pause still learns of the typing before
-// it decides whether to ask about saving.
-TEST_F(Panels, ClosingTheWindowAnnouncesPendingTyping)
+// The document asks for its pending edits before its window decides whether
+// to ask about saving: the typing in the editor is announced then.
+TEST_F(Panels, FlushingTheDocumentAnnouncesPendingTyping)
 {
     const TemplatePtr templ = changelog->createTemplate("Text");
     UserDefaults::standard().setLastTemplateSelection(templ->idText());
@@ -566,7 +566,7 @@ TEST_F(Panels, ClosingTheWindowAnnouncesPendingTyping)
     EXPECT_EQ(edits.count(), 0);
     bool editedWhenClosing = false;
     QObject::connect(changelog.get(), &Changelog::contentChanged, &window, [&] { editedWhenClosing = true; });
-    window.close();
+    changelog->flushPendingEdits();
     EXPECT_TRUE(editedWhenClosing);
     EXPECT_EQ(edits.count(), 1);
     EXPECT_TRUE(templ->content().contains("typed just now"));
