@@ -13,8 +13,6 @@
 #include "platform/Logger.h"
 #include "platform/UserDefaults.h"
 #include "previews/PreviewView.h"
-#include "config/TranslationEdits.h"
-#include "releases/EditPause.h"
 #include "releases/ReleaseEdits.h"
 #include "releases/ReleaseListing.h"
 #include "style/Appearance.h"
