@@ -5,6 +5,7 @@
 #include "model/Config.h"
 #include "model/Languages.h"
 #include "platform/Logger.h"
+#include "shell/MenuText.h"
 #include "style/ColorRegistry.h"
 #include "style/SymbolIcon.h"
 
@@ -145,7 +146,7 @@ void LanguageChooserView::rebuildMenu()
             items->addAction(widgetAction);
             action = widgetAction;
         } else {
-            action = items->addAction(name);
+            action = items->addAction(MenuText::escaped(name));
         }
         action->setObjectName(QStringLiteral("language-chooser-lang-") + name);
         action->setData(entry.code);

@@ -19,6 +19,7 @@
 #include "style/ControlStyle.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
+#include "shell/MenuText.h"
 #include "shell/PanelSwitchButtons.h"
 #include "shell/ToolBarTitle.h"
 
@@ -333,7 +334,7 @@ void ExportManagerView::fillTemplateMenu()
     QMenu *menu = m_templateMenu->menu();
     menu->clear();
     for (const TemplatePtr &templ : menuTemplates()) {
-        QAction *action = menu->addAction(templ->title());
+        QAction *action = menu->addAction(MenuText::escaped(templ->title()));
         connect(action, &QAction::triggered, this, [this, templ]() { addDestination(templ); });
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/Logger.h"
 #include "publish/Publisher.h"
 #include "publish/PublishSession.h"
+#include "shell/MenuText.h"
 #include "style/Appearance.h"
 #include "style/PlainToolTip.h"
 #include "style/ColorRegistry.h"
@@ -358,7 +359,7 @@ void TargetListRowView::refresh()
     m_fileName->setText(fileNameText());
     m_kind->setText(m_target->type());
     const QString templateText = templateMenuText();
-    m_templateMenu->setText(m_templateMenu->fontMetrics().elidedText(templateText, Qt::ElideRight, 220));
+    m_templateMenu->setText(MenuText::escaped(m_templateMenu->fontMetrics().elidedText(templateText, Qt::ElideRight, 220)));
     m_templateMenu->setAccessibleName(templateText);
     m_publishSwitch->setChecked(m_target->publish());
     m_languageMenu->setText(displayName(m_target->language()));
@@ -503,7 +504,7 @@ void TargetListRowView::fillTemplateMenu()
         return plainTextLess(a->title(), b->title());
     });
     for (const TemplatePtr &templ : templates) {
-        QAction *action = menu->addAction(templ->title());
+        QAction *action = menu->addAction(MenuText::escaped(templ->title()));
         connect(action, &QAction::triggered, this, [this, templ]() { chooseTemplate(templ); });
     }
 }

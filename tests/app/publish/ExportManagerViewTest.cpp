@@ -283,6 +283,34 @@ TEST_F(ExportManagerViewTest, TemplateMenuOffersEveryTemplateByTitleAndAddsTarge
     EXPECT_TRUE(store.entry(QDir(dir.path()).filePath(QStringLiteral("my_product.rtfd"))));
 }
 
+TEST_F(ExportManagerViewTest, TemplateTitlesShowTheirAmpersandsInMenus)
+{
+    // "R&D" as a menu text would show "RD" with D as a hidden mnemonic.
+    const TemplatePtr templ = addTemplate(Template::kMarkdown, QStringLiteral("R&D notes"));
+    addTarget(templ, QStringLiteral("rd.md"));
+    auto panel = makePanel();
+    ASSERT_EQ(panel->rows().size(), 1);
+    const auto texts = [](QMenu *menu) {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->text());
+        emit menu->aboutToHide();
+        return texts;
+    };
+    EXPECT_EQ(texts(panel->templateMenuButton()->menu()), QStringList{QStringLiteral("R&&D notes")});
+
+    QToolButton *rowTemplates = nullptr;
+    for (QToolButton *button : panel->rows().first()->findChildren<QToolButton *>()) {
+        if (button->toolTip() == QStringLiteral("Choose a new template for the destination."))
+            rowTemplates = button;
+    }
+    ASSERT_NE(rowTemplates, nullptr);
+    EXPECT_EQ(rowTemplates->text(), QStringLiteral("R&&D notes"));
+    EXPECT_EQ(rowTemplates->accessibleName(), QStringLiteral("R&D notes"));
+    EXPECT_EQ(texts(rowTemplates->menu()), QStringList{QStringLiteral("R&&D notes")});
+}
+
 TEST_F(ExportManagerViewTest, RowShowsTheTarget)
 {
     changelog->config()->languages().value(QStringLiteral("de"))->setTranslate(true);
