@@ -148,6 +148,15 @@ QWidget *ConfigManagerView::buildForm()
     TQTextFieldStyle::apply(m_title);
     connect(m_title, &QLineEdit::textEdited, this, &ConfigManagerView::titleEdited);
 
+    int row = 0;
+    grid->addWidget(label(tr("App name"), m_appName), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(m_appName, row++, 1);
+    grid->addWidget(label(tr("Title"), m_title), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(m_title, row++, 1);
+    grid->addWidget(buildTranslations(true), row++, 1);
+
+    // Made after the title's translations, so that Tab reaches the fields
+    // in the order they are shown.
     m_subtitle = new GrowingTextField(form);
     m_subtitle->setObjectName(QStringLiteral("subtitleField"));
     m_subtitle->setPlaceholderText(tr("The changelog subtitle"));
@@ -159,13 +168,6 @@ QWidget *ConfigManagerView::buildForm()
         m_changelog->config()->setChangelogSubtitle(text);
         emit m_changelog->contentChanged();
     });
-
-    int row = 0;
-    grid->addWidget(label(tr("App name"), m_appName), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(m_appName, row++, 1);
-    grid->addWidget(label(tr("Title"), m_title), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(m_title, row++, 1);
-    grid->addWidget(buildTranslations(true), row++, 1);
     grid->addWidget(label(tr("Subtitle"), m_subtitle), row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_subtitle, row++, 1);
     grid->addWidget(buildTranslations(false), row++, 1);
@@ -232,6 +234,7 @@ QWidget *ConfigManagerView::buildTranslations(bool title)
         },
         section);
     column->addWidget(rows);
+    rows->setFocusAnchor(chooser);
     if (title) {
         m_titleChooser = chooser;
         m_titleRows = rows;

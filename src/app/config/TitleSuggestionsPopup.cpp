@@ -1,7 +1,9 @@
 #include "TitleSuggestionsPopup.h"
 
+#include "shell/MenuText.h"
 #include "style/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -28,13 +30,20 @@ TitleSuggestionsPopup::TitleSuggestionsPopup(const Suggestions &suggestions, QWi
     for (const SuggestionName &suggestion : suggestions.objects()) {
         auto *button = new QToolButton(this);
         button->setObjectName(suggestion.id.toString(QUuid::WithoutBraces));
-        button->setText(suggestion.name);
+        button->setText(MenuText::escaped(suggestion.name));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setCheckable(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const QString name = suggestion.name;
-        connect(button, &QToolButton::clicked, this, [this, name] { emit chosen(name); });
+        button->setProperty("suggestion", name);
+        connect(button, &QToolButton::clicked, this, [this, button, name] {
+            // A click marks its suggestion current, as Down and Up do.
+            setCurrent(button);
+            button->setChecked(true);
+            emit chosen(name);
+        });
         m_layout->addWidget(button);
     }
     updateIcons();
@@ -51,6 +60,8 @@ void TitleSuggestionsPopup::present(const QString &typed)
         shown.insert(suggestion.id.toString(QUuid::WithoutBraces));
     for (QToolButton *button : findChildren<QToolButton *>())
         button->setVisible(shown.contains(button->objectName()));
+    if (m_current && !shown.contains(m_current->objectName()))
+        setCurrent(nullptr);
     if (shown.isEmpty()) {
         hide();
         return;
@@ -78,6 +89,7 @@ void TitleSuggestionsPopup::showEvent(QShowEvent *event)
 void TitleSuggestionsPopup::hideEvent(QHideEvent *event)
 {
     qApp->removeEventFilter(this);
+    setCurrent(nullptr);
     QFrame::hideEvent(event);
 }
 
@@ -85,6 +97,30 @@ bool TitleSuggestionsPopup::eventFilter(QObject *watched, QEvent *event)
 {
     // A click outside the popup dismisses it; so does Escape anywhere, and
     // the title field losing the focus (Tab onwards, another window).
+    if (watched == m_anchor && event->type() == QEvent::KeyPress && isVisible()) {
+        // The keyboard stays in the title field and walks the suggestions.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+            case Qt::Key_Down:
+                moveCurrent(1);
+                return true;
+            case Qt::Key_Up:
+                moveCurrent(-1);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (m_current) {
+                    const QString name = m_current->property("suggestion").toString();
+                    emit chosen(name);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
     if (watched == m_anchor && event->type() == QEvent::FocusOut) {
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             hide();
@@ -98,6 +134,41 @@ bool TitleSuggestionsPopup::eventFilter(QObject *watched, QEvent *event)
         hide();
     }
     return QFrame::eventFilter(watched, event);
+}
+
+QList<QToolButton *> TitleSuggestionsPopup::shownButtons() const
+{
+    QList<QToolButton *> shown;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        auto *button = qobject_cast<QToolButton *>(m_layout->itemAt(i)->widget());
+        if (button && button->isVisibleTo(this))
+            shown.append(button);
+    }
+    return shown;
+}
+
+void TitleSuggestionsPopup::moveCurrent(int step)
+{
+    // Down from the field reaches the first suggestion, Up from the first
+    // one goes back to the field; the ends do not wrap.
+    const QList<QToolButton *> shown = shownButtons();
+    const qsizetype at = m_current ? shown.indexOf(m_current) : -1;
+    const qsizetype next = qBound(qsizetype(-1), at + step, shown.size() - 1);
+    setCurrent(next < 0 ? nullptr : shown.at(next));
+}
+
+void TitleSuggestionsPopup::setCurrent(QToolButton *button)
+{
+    if (m_current == button)
+        return;
+    if (m_current)
+        m_current->setChecked(false);
+    m_current = button;
+    if (!button)
+        return;
+    button->setChecked(true);
+    QAccessibleEvent focus(button, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void TitleSuggestionsPopup::changeEvent(QEvent *event)

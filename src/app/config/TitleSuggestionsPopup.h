@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace tq {
@@ -12,7 +13,9 @@ namespace tq {
 // suggestion (the tag symbol and the title) that contains what was typed, in
 // the order of the list. It floats without taking the keyboard focus, so the
 // user can keep typing in the title field; a click outside it, Escape, or the
-// field losing the keyboard focus closes it.
+// field losing the keyboard focus closes it. From the field, Down and Up walk
+// through the shown suggestions (the current one is drawn checked and
+// announced to screen readers) and Return chooses the current one.
 class TitleSuggestionsPopup : public QFrame
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
     // Shows the popup under its anchor (it stays open while shown) with the
     // suggestions that contain `typed`; closes it when none does.
     void present(const QString &typed);
+
+    // The suggestion Down and Up have reached, or null.
+    QToolButton *current() const { return m_current; }
 
 signals:
     void chosen(const QString &name);
@@ -35,10 +41,14 @@ protected:
 
 private:
     void updateIcons();
+    void moveCurrent(int step);
+    void setCurrent(QToolButton *button);
+    QList<QToolButton *> shownButtons() const;
 
     Suggestions m_suggestions;
     QWidget *m_anchor;
     QVBoxLayout *m_layout = nullptr;
+    QToolButton *m_current = nullptr;
 };
 
 } // namespace tq

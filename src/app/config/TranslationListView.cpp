@@ -2,6 +2,7 @@
 
 #include "model/Changelog.h"
 #include "model/Localization.h"
+#include "style/FocusOrder.h"
 
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ void TranslationListView::refresh()
     const LocalizationList wanted = m_translations ? m_translations() : LocalizationList();
     QList<Row> rows;
     rows.reserve(wanted.size());
+    bool made = false;
     for (const LocalizationPtr &translation : wanted) {
         if (!translation)
             continue;
@@ -53,6 +55,7 @@ void TranslationListView::refresh()
             continue;
         widget->setParent(this);
         rows.append({translation, translation->trash(), widget});
+        made = true;
     }
     for (Row &row : m_rows) {
         if (row.widget) {
@@ -71,6 +74,24 @@ void TranslationListView::refresh()
         widget->show();
     }
     setVisible(!m_rows.isEmpty());
+    if (made)
+        orderFocus();
+}
+
+void TranslationListView::setFocusAnchor(QWidget *before)
+{
+    m_focusAnchor = before;
+    orderFocus();
+}
+
+void TranslationListView::orderFocus()
+{
+    if (!m_focusAnchor)
+        return;
+    QList<QWidget *> parts{m_focusAnchor};
+    for (const Row &row : std::as_const(m_rows))
+        parts.append(row.widget);
+    FocusOrder::arrange(parts);
 }
 
 } // namespace tq

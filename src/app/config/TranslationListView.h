@@ -2,6 +2,7 @@
 
 #include "model/ModelTypes.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -36,10 +37,16 @@ public:
     QWidget *rowFor(const LocalizationPtr &translation) const;
     int rowCount() const { return int(m_rows.size()); }
 
+    // Tab reaches the rows right after `before` (the control above the
+    // list), also rows made later.
+    void setFocusAnchor(QWidget *before);
+
 public slots:
     void refresh();
 
 private:
+    void orderFocus();
+
     struct Row
     {
         LocalizationPtr translation;
@@ -52,6 +59,7 @@ private:
     RowFactory m_makeRow;
     QVBoxLayout *m_layout = nullptr;
     QList<Row> m_rows;
+    QPointer<QWidget> m_focusAnchor;
 };
 
 } // namespace tq

@@ -27,6 +27,7 @@
 #include "style/Divider.h"
 #include "shell/DocumentWindow.h"
 #include "shell/MenuText.h"
+#include "style/FocusOrder.h"
 #include "style/Fonts.h"
 #include "style/ImageAssets.h"
 #include "style/TabKeys.h"
@@ -74,6 +75,7 @@ ReleaseEditorView::ReleaseEditorView(const PanelContext &context, ReleasePtr rel
         connect(m_trashShow, &TrashShowState::trashShowChanged, this, [this]() {
             syncRows();
             syncTranslations();
+            orderFocus();
         });
     // Restoring a translation or a change is announced by the changelog only.
     connect(m_changelog.get(), &Changelog::contentChanged, m_watch, &ModelWatch::schedule);
@@ -217,6 +219,7 @@ void ReleaseEditorView::build()
 
 void ReleaseEditorView::buildHeader()
 {
+    m_focusOrderStale = true;
     m_unreleasedForm = m_release->unreleased();
     if (m_header) {
         m_header->hide();
@@ -314,6 +317,7 @@ void ReleaseEditorView::refresh()
     m_count->setText(ReleaseStyle::changeCount(m_release->changes().size()));
     syncTranslations();
     syncRows();
+    orderFocus();
 
     const int count = int(m_release->changes().size());
     if (count != m_knownChangeCount) {
@@ -389,6 +393,21 @@ void ReleaseEditorView::syncRows()
         rows[i]->show();
     }
     m_rows = rows;
+    m_focusOrderStale = true;
+}
+
+void ReleaseEditorView::orderFocus()
+{
+    // Rows and the header made after the window was up joined the end of its
+    // Tab order: Tab goes through them where they are shown again.
+    if (!m_focusOrderStale)
+        return;
+    m_focusOrderStale = false;
+    QList<QWidget *> parts{m_header, m_chooser, m_description, m_translationsLayout->parentWidget(),
+                           m_all, m_commit, m_addMenu};
+    for (ChangeListRowView *row : std::as_const(m_rows))
+        parts.append(row);
+    FocusOrder::arrange(parts);
 }
 
 void ReleaseEditorView::syncTranslations()
@@ -402,6 +421,7 @@ void ReleaseEditorView::syncTranslations()
     if (key == m_translationsKey)
         return;
     m_translationsKey = key;
+    m_focusOrderStale = true;
     for (QWidget *row : std::as_const(m_translationRows)) {
         m_translationsLayout->removeWidget(row);
         row->hide();

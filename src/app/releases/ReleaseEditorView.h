@@ -72,6 +72,7 @@ private:
     void buildHeader();
     void syncRows();
     void syncTranslations();
+    void orderFocus();
     void applyColors();
     void applyDescriptionStyle();
     bool trashShow() const;
@@ -82,6 +83,7 @@ private:
     TrashShowState *m_trashShow = nullptr;
     ModelWatch *m_watch;
     bool m_unreleasedForm = false;
+    bool m_focusOrderStale = true;
     int m_knownChangeCount = 0;
 
     QVBoxLayout *m_headerLayout = nullptr;

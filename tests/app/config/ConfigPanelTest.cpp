@@ -188,6 +188,82 @@ TEST(ConfigManagerView, TheSuggestionsCloseWhenTheTitleLosesTheFocusOrOnEscape)
     EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
 }
 
+TEST(ConfigManagerView, DownAndUpWalkTheSuggestionsFromTheTitleAndReturnChooses)
+{
+    PanelFixture panel;
+    QLineEdit *title = panel.view->titleField();
+    TitleSuggestionsPopup *popup = panel.view->suggestionsPopup();
+    const auto current = [&] { return popup->current() ? popup->current()->text() : QString(); };
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
+    QTest::keyClicks(title, QStringLiteral("s"));
+    ASSERT_TRUE(panel.view->isSuggestionsPopupShown());
+
+    // Return in the field alone chooses nothing.
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(panel.changelog->config()->changelogTitle(), QStringLiteral("s"));
+    QTest::keyClick(title, Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("Release Notes"));
+    EXPECT_TRUE(popup->current()->isChecked());
+    QTest::keyClick(title, Qt::Key_Down);
+    QTest::keyClick(title, Qt::Key_Down);
+    EXPECT_EQ(current(), QStringLiteral("What's New"));
+    QTest::keyClick(title, Qt::Key_Up);
+    EXPECT_EQ(current(), QStringLiteral("Release Notes"));
+    for (QToolButton *button : suggestionButtons(*panel.view))
+        EXPECT_EQ(button->isChecked(), button == popup->current()) << qPrintable(button->text());
+    QTest::keyClick(title, Qt::Key_Up);
+    EXPECT_EQ(popup->current(), nullptr);
+
+    QTest::keyClick(title, Qt::Key_Down);
+    QTest::keyClick(title, Qt::Key_Down);
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(panel.changelog->config()->changelogTitle(), QStringLiteral("What's New"));
+    EXPECT_EQ(title->text(), QStringLiteral("What's New"));
+    EXPECT_TRUE(title->hasFocus());
+    QTest::keyClick(title, Qt::Key_Escape);
+    EXPECT_FALSE(panel.view->isSuggestionsPopupShown());
+    EXPECT_EQ(popup->current(), nullptr);
+}
+
+TEST(ConfigManagerView, TabGoesThroughTheFormInTheOrderItIsShown)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    PanelFixture panel;
+    panel.view->titleChooser()->chooseLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    QWidget *germanTitle = panel.view->titleTranslations()->rowFor(panel.changelog->config()->titleTranslations().first());
+    ASSERT_NE(germanTitle, nullptr);
+
+    panel.view->appNameField()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> visited;
+    for (int i = 0; i < 12 && !visited.contains(QApplication::focusWidget()); ++i) {
+        visited.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Where Tab first reached `widget` or a control in it.
+    const auto at = [&](QWidget *widget) -> qsizetype {
+        for (qsizetype i = 0; i < visited.size(); ++i) {
+            if (visited.at(i) == widget || widget->isAncestorOf(visited.at(i)))
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype inGerman = at(germanTitle);
+    EXPECT_EQ(at(panel.view->titleField()), 1);
+    EXPECT_EQ(at(panel.view->titleChooser()), 2);
+    EXPECT_EQ(inGerman, 3);
+    EXPECT_GT(at(panel.view->subtitleField()), inGerman);
+    EXPECT_GT(at(panel.view->subtitleChooser()), at(panel.view->subtitleField()));
+
+    // Shift+Tab from the subtitle goes back up through the title's translations.
+    panel.view->subtitleField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(germanTitle->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == germanTitle);
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(ConfigManagerView, TitleAndSubtitleTranslationsAreAddedAndRemovedAtOnce)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));

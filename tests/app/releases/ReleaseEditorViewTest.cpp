@@ -368,6 +368,46 @@ TEST(ReleaseEditorView, TabLeavesTheDescriptionAndTheChangeText)
     }
 }
 
+TEST(ReleaseEditorView, TabFollowsTheScreenAlsoForRowsAddedLater)
+{
+    ReleasesFixture f;
+    ReleaseEditorView editor(f.context(), f.unreleased);
+    if (!focusable(editor))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    // A translation of the description and a change, added once the window is up.
+    f.unreleased->addTranslation(QStringLiteral("de"), *f.changelog);
+    f.unreleased->objectWillChange.send();
+    settle();
+    editor.addMenuButton()->menu()->findChild<QAction *>(QStringLiteral("addChange_5"))->trigger();
+    settle();
+    ASSERT_EQ(editor.translationRows().size(), 1);
+    ASSERT_EQ(editor.rows().size(), 3);
+
+    editor.convertButton()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> visited;
+    for (int i = 0; i < 80 && !visited.contains(QApplication::focusWidget()); ++i) {
+        visited.append(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Where Tab first reached `widget` or a control in it.
+    const auto at = [&](QWidget *widget) -> qsizetype {
+        for (qsizetype i = 0; i < visited.size(); ++i) {
+            if (visited.at(i) == widget || widget->isAncestorOf(visited.at(i)))
+                return i;
+        }
+        return -1;
+    };
+    const QList<QWidget *> shown{editor.convertButton(),      editor.descriptionEditor(), editor.translationRows().first(),
+                                 editor.allCheckBox(),        editor.rows().at(0),        editor.rows().at(1),
+                                 editor.rows().at(2)->textEditor()};
+    qsizetype last = -1;
+    for (QWidget *widget : shown) {
+        const qsizetype position = at(widget);
+        EXPECT_GT(position, last) << qPrintable(widget->objectName() + QLatin1Char(' ') + widget->accessibleName());
+        last = std::max(last, position);
+    }
+}
+
 TEST(ReleaseEditorView, TabGoesThroughEveryControlOfAChangeRowInOrder)
 {
     ReleasesFixture f;
