@@ -201,6 +201,9 @@ void TQChangeTextEditor::startEditing()
         connect(m_editor, &QPlainTextEdit::textChanged, this, &TQChangeTextEditor::typed);
         m_editor->hide();
         m_layout->addWidget(m_editor);
+        // Made on demand, it would join the end of the window's Tab order:
+        // Tab from it goes on to the row's next control instead.
+        QWidget::setTabOrder(this, m_editor);
     }
     m_editing = true;
     {

@@ -365,6 +365,8 @@ TEST(ReleaseEditorView, TabLeavesTheDescriptionAndTheChangeText)
         EXPECT_EQ(f.unreleased->changes().first()->content(), QStringLiteral("first")) << c.name;
         EXPECT_FALSE(text->isEditing()) << c.name;
         EXPECT_FALSE(text->hasFocus() || text->editor()->hasFocus()) << c.name;
+        // On to the row's next control, not to the end of the window.
+        EXPECT_EQ(QApplication::focusWidget(), editor.rows().first()->categoryMenuButton()) << c.name;
     }
 }
 
