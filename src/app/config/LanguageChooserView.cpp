@@ -7,6 +7,7 @@
 #include "platform/Logger.h"
 #include "shell/MenuText.h"
 #include "style/ColorRegistry.h"
+#include "style/MenuTypeAhead.h"
 #include "style/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -40,6 +41,7 @@ LanguageChooserView::LanguageChooserView(std::shared_ptr<Changelog> changelog, T
     setAutoRaise(true);
     setFixedWidth(kWidth);
     setMenu(new QMenu(this));
+    MenuTypeAhead::install(menu());
     menu()->setObjectName(QStringLiteral("language-chooser-list"));
     connect(menu(), &QMenu::aboutToShow, this, &LanguageChooserView::rebuildMenu);
     connect(this, &QToolButton::clicked, this, &LanguageChooserView::addOfferedLanguage);

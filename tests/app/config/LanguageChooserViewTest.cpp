@@ -120,6 +120,30 @@ TEST(LanguageChooserView, WithoutALanguageInUseAClickOpensTheMenuAndTheKeysAlway
     EXPECT_EQ(tag->translations().size(), 1);
 }
 
+TEST(LanguageChooserView, TypingTheFirstLettersReachesALanguageInTheOpenMenu)
+{
+    LocaleScope locale(QStringLiteral("en_US"));
+    auto changelog = std::make_shared<Changelog>();
+    const TagPtr tag = Tag::create(QStringLiteral("UI"));
+    QWidget window;
+    auto chooser = chooserFor(changelog, tag);
+    chooser->setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu *menu = chooser->menu();
+    menu->popup(chooser->mapToGlobal(QPoint(0, chooser->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+
+    // The long list has no mnemonics: its first letters find an entry.
+    QTest::keyClicks(menu, QStringLiteral("ger"));
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->data().toString(), QStringLiteral("de"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_EQ(tag->translations().size(), 1);
+    EXPECT_EQ(tag->translations().first()->locale(), QStringLiteral("de"));
+    menu->close();
+}
+
 TEST(LanguageChooserView, NewDocumentOffersNothingAndListsEveryLanguage)
 {
     LocaleScope locale(QStringLiteral("en_US"));
