@@ -19,6 +19,7 @@
 #include "style/ColorRegistry.h"
 #include "shell/DocumentWindow.h"
 #include "shell/PanelSwitchButtons.h"
+#include "style/FocusOrder.h"
 #include "style/ImageAssets.h"
 #include "shell/SharedState.h"
 #include "style/SymbolIcon.h"
@@ -254,6 +255,9 @@ void ChangesManagerView::showEditor()
     }
     m_editor = new ReleaseEditorView(m_context, m_selection, m_editorHost);
     m_editorHost->layout()->addWidget(m_editor);
+    // Made after the previews, the editor still comes between them and the
+    // release list for Tab.
+    FocusOrder::arrange({m_list, m_editor, m_previews});
     host->setOutlined(m_selection->trash());
     m_detail->setCurrentIndex(1);
 }

@@ -403,7 +403,17 @@ void ReleaseEditorView::orderFocus()
     if (!m_focusOrderStale)
         return;
     m_focusOrderStale = false;
-    QList<QWidget *> parts{m_header, m_chooser, m_description, m_translationsLayout->parentWidget(),
+    // The editor keeps its place in the window: after the control that Tab
+    // reaches before its description, and a new header goes in front.
+    QWidget *before = nullptr;
+    for (QWidget *widget = m_chooser->previousInFocusChain(); widget && widget != m_chooser;
+         widget = widget->previousInFocusChain()) {
+        if (!widget->isWindow() && !isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
+            before = widget;
+            break;
+        }
+    }
+    QList<QWidget *> parts{before, m_header, m_chooser, m_description, m_translationsLayout->parentWidget(),
                            m_all, m_commit, m_addMenu};
     for (ChangeListRowView *row : std::as_const(m_rows))
         parts.append(row);

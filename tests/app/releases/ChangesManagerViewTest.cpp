@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "releases/ReleaseEdits.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -120,6 +121,30 @@ TEST(ChangesManagerView, TrashedSelectionMovesAndTheEditorFollows)
     settle();
     EXPECT_FALSE(f.v110->trash());
     EXPECT_EQ(panel.listView()->indexWidget(panel.listModel()->index(panel.listModel()->rowOf(f.v110))), nullptr);
+}
+
+TEST(ChangesManagerView, TabGoesFromTheListIntoAnEditorMadeLater)
+{
+    ReleasesFixture f;
+    ChangesManagerView panel(f.context());
+    panel.resize(1400, 800);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    settle();
+    // An editor made once the window is up, after the previews.
+    panel.setSelection(nullptr);
+    settle();
+    ASSERT_EQ(panel.editor(), nullptr);
+    panel.setSelection(f.unreleased);
+    settle();
+    ASSERT_TRUE(panel.editor());
+    panel.listView()->setFocus(Qt::TabFocusReason);
+    if (!panel.listView()->hasFocus())
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    QTest::keyClick(panel.listView(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel.editor()->convertButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(panel.editor()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(ChangesManagerView, AddReleaseRequestOpensTheSheetAndAddsTheChoice)
