@@ -10,11 +10,13 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
-// libplist keeps every node in two heap blocks, about 96 bytes with the
-// allocator's own bookkeeping, the child list of a container in one more
-// block of 32, a string or data value in one more block of its length plus
-// at most 32, and a few kilobytes for the parse itself.
-constexpr std::uint64_t kNodeBytes = 96;
+// What the archive reader may make of a list it reads in place: every value
+// one slot of 16 bytes where it is used (an element of a list, a field of
+// an object), a container or a string or data value one more block of 32, a
+// string its text as UTF-16 (two bytes per character or unit), data its
+// bytes, and a few kilobytes for the reading itself. Dictionary keys are
+// only compared in place and cost nothing.
+constexpr std::uint64_t kNodeBytes = 16;
 constexpr std::uint64_t kBlockBytes = 32;
 constexpr std::uint64_t kParseBytes = 8192;
 
@@ -166,8 +168,7 @@ bool BinaryPlistReader::inspect(std::uint64_t index, Children &out, bool &valid)
         // has no better figure than the node.
         countValid = kind != kUnused7;
     } else if (payload) {
-        out.ownBytes += (kind == kUtf16 ? 3 * std::min<std::uint64_t>(count, m_size) : std::min<std::uint64_t>(count, m_size))
-            + kBlockBytes;
+        out.ownBytes += (kind == kData ? 1 : 2) * std::min<std::uint64_t>(count, m_size) + kBlockBytes;
     }
     if (payload) {
         if (!countValid || kind == kUnused7)
@@ -279,12 +280,14 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
                 const unsigned kind = offset < m_tableOffset ? unsigned(m_bytes[offset] >> 4) : unsigned(kUnused7);
                 allValid = kind == kAscii || kind == kUtf16;
             }
+            const bool isKey = frame.children.dictionary && i < frame.children.count / 2;
             const unsigned char childDepth = depths[child];
             if (childDepth == kOnPath)
                 return fail(QStringLiteral("binary property list that contains itself"));
             if (childDepth != 0) {
                 frame.nodes = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(frame.nodes) + nodes[child], nodeCap));
-                frame.bytes = saturatingAdd(frame.bytes, bytes[child]);
+                if (!isKey)
+                    frame.bytes = saturatingAdd(frame.bytes, bytes[child]);
                 frame.depth = std::max(frame.depth, int(childDepth));
                 continue;
             }
@@ -307,7 +310,8 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
                 bytes[child] = children.ownBytes;
                 depths[child] = 1;
                 frame.nodes = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(frame.nodes) + 1, nodeCap));
-                frame.bytes = saturatingAdd(frame.bytes, children.ownBytes);
+                if (!isKey)
+                    frame.bytes = saturatingAdd(frame.bytes, children.ownBytes);
                 frame.depth = std::max(frame.depth, 1);
                 continue;
             }

@@ -42,7 +42,7 @@ public:
 
     struct Limits {
         std::uint64_t maxNodes = 0xFFFFFFFEu; // objects of the expanded tree, at most 2^32 - 2
-        std::uint64_t maxBytes = UINT64_MAX;  // heap a tree of libplist nodes for it would take
+        std::uint64_t maxBytes = UINT64_MAX;  // heap the archive reader may take for the expanded tree
         int maxDepth = 200;                   // objects nested inside objects, at most 200
     };
 
@@ -51,7 +51,7 @@ public:
     // refused for its limits or a malformed object.
     struct Shape {
         std::uint64_t nodes = 0;
-        std::uint64_t bytes = 0; // an upper estimate of libplist's heap for the tree
+        std::uint64_t bytes = 0; // an upper estimate of the archive reader's heap for the tree
         int depth = 0;
     };
 

@@ -35,11 +35,17 @@ std::uint64_t parseBudget(std::uint64_t size)
     return std::min<std::uint64_t>(64 * 1024 * 1024 + 32 * std::min<std::uint64_t>(size, kMaxParseBytes), kMaxParseBytes);
 }
 
+std::uint64_t readBudget(std::uint64_t size)
+{
+    const std::uint64_t kept = std::min<std::uint64_t>(size, UINT32_MAX);
+    return 8 * 1024 * 1024 + 16 * kept;
+}
+
 BinaryPlistReader::Limits binaryListLimits(std::uint64_t size)
 {
     BinaryPlistReader::Limits limits;
-    limits.maxNodes = std::min<std::uint64_t>(std::min<std::uint64_t>(size, kMaxParseBytes) * 64 + 4096, 100'000'000);
-    limits.maxBytes = parseBudget(size);
+    limits.maxNodes = std::min<std::uint64_t>(std::min<std::uint64_t>(size, UINT32_MAX) * 64 + 4096, 0xFFFFFFFEu);
+    limits.maxBytes = readBudget(size);
     limits.maxDepth = kMaxPropertyListDepth;
     return limits;
 }

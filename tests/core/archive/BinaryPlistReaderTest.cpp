@@ -277,7 +277,7 @@ TEST(BinaryPlistReaderTest, SharedObjectsCountOncePerReference)
     EXPECT_FALSE(reader.open(flat, limits));
     EXPECT_TRUE(reader.limitExceeded());
     limits = {};
-    limits.maxBytes = 50'000;
+    limits.maxBytes = 20'000;
     EXPECT_FALSE(reader.open(flat, limits));
     EXPECT_TRUE(reader.limitExceeded());
 }

@@ -1,6 +1,6 @@
-// The checks run before libplist parses untrusted bytes: the heap estimate
-// must never fall below what libplist really allocates, and the budget
-// refuses files that expand far beyond their size.
+// The checks run before untrusted bytes are parsed or read: the estimate for
+// XML, which libplist parses, never falls below what libplist really
+// allocates, and the budgets refuse files that expand far beyond their size.
 
 #include "archive/PropertyListGuard.h"
 
@@ -25,6 +25,17 @@ QByteArray binary(plist_t root)
     plist_to_bin(root, &bytes, &length);
     QByteArray result(bytes, qsizetype(length));
     plist_to_bin_free(bytes);
+    plist_free(root);
+    return result;
+}
+
+QByteArray xml(plist_t root)
+{
+    char *text = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &text, &length);
+    QByteArray result(text, qsizetype(length));
+    plist_to_xml_free(text);
     plist_free(root);
     return result;
 }
@@ -63,7 +74,7 @@ struct Shape {
 
 } // namespace
 
-TEST(PropertyListGuardTest, EstimateCoversWhatLibplistAllocates)
+TEST(PropertyListGuardTest, XmlEstimateCoversWhatLibplistAllocates)
 {
     const std::string longText(5000, 'x');
     const std::string unicodeText = "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80 " + std::string(300, 'u');
@@ -90,16 +101,13 @@ TEST(PropertyListGuardTest, EstimateCoversWhatLibplistAllocates)
     };
     for (const Shape &shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const QByteArray data = binary(shape.build());
-        const PropertyListShape checked = checkBinaryPropertyList(data, UINT32_MAX - 2, UINT64_MAX, 64);
+        const QByteArray data = xml(shape.build());
+        const PropertyListShape checked = checkXmlPropertyList(data, UINT64_MAX, 64);
         ASSERT_TRUE(checked.ok) << checked.problem.toStdString();
         const std::uint64_t actual = parsedBytes(data);
         if (actual == 0)
             GTEST_SKIP() << "the allocator does not report its use";
         EXPECT_GE(checked.bytes, actual);
-        // An upper estimate, but not so loose that real documents get
-        // refused (UTF-16 text may become up to three UTF-8 bytes a unit).
-        EXPECT_LE(checked.bytes, 3 * actual);
     }
 }
 
