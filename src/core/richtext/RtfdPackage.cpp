@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace tq {
 
 namespace {
@@ -31,6 +33,78 @@ std::optional<QByteArray> readSmallFile(const QString &path, QString *errorText,
                                         FileAccess::Links links = FileAccess::Links::Refuse)
 {
     return FileAccess::readRegularFile(path, RtfdPackage::maxFileSize, links, errorText);
+}
+
+// The attachment names a package's text gives, read from `path` piece by
+// piece: only the groups that name an attachment are parsed (with the
+// text's own header before them), so a text of any length is checked in
+// little memory and without being read as a whole. None when the file is
+// not RTF or cannot be read.
+std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
+{
+    constexpr qint64 kChunk = 4 * 1024 * 1024;
+    constexpr qsizetype kMaxGroup = 64 * 1024; // far beyond any name a writer gives
+    static const QByteArray kMarker("\\NeXTGraphic");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray buffer = file.read(kChunk);
+    if (!RtfReader::looksLikeRtf(buffer))
+        return std::nullopt;
+    // The document's header (its code page above all) up to its first group.
+    const qsizetype headerEnd = buffer.indexOf('{', buffer.indexOf("{\\rtf") + 1);
+    const QByteArray header = buffer.left(headerEnd < 0 ? std::min<qsizetype>(buffer.size(), 256) : headerEnd);
+    QSet<QString> named;
+    const auto collect = [&named](const QString &fileName) -> std::optional<QByteArray> {
+        named.insert(fileName);
+        return std::nullopt;
+    };
+    bool atEnd = file.atEnd();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype marker = buffer.indexOf(kMarker, from);
+        if (marker < 0) {
+            if (atEnd)
+                break;
+            // Keep what could be the start of a group cut by the piece's end.
+            const qsizetype removed = std::max<qsizetype>(0, buffer.size() - kMaxGroup);
+            buffer.remove(0, removed);
+            from = std::max<qsizetype>(0, from - removed);
+        } else {
+            // The group opens at the brace before the marker and closes at
+            // the first brace that no backslash escapes.
+            const qsizetype open = buffer.lastIndexOf('{', marker);
+            qsizetype close = -1;
+            for (qsizetype i = marker; i < buffer.size() && i - marker < kMaxGroup; ++i) {
+                if (buffer[i] == '\\')
+                    ++i;
+                else if (buffer[i] == '}') {
+                    close = i;
+                    break;
+                }
+            }
+            if (open >= 0 && marker - open <= kMaxGroup && close >= 0) {
+                QByteArray fragment = header;
+                fragment += '{';
+                fragment += QByteArrayView(buffer).sliced(open, close + 1 - open);
+                fragment += "}}";
+                if (!RtfReader::read(fragment, nullptr, collect))
+                    return std::nullopt;
+                from = close + 1;
+                continue;
+            }
+            if (open < 0 || marker - open > kMaxGroup || buffer.size() - marker >= kMaxGroup || atEnd)
+                return std::nullopt; // no group a writer of packages gives
+            // The group goes on in the next piece.
+            buffer.remove(0, open);
+            from = 0;
+        }
+        buffer += file.read(kChunk);
+        atEnd = file.atEnd();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+    }
+    return named;
 }
 
 bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
@@ -125,22 +199,15 @@ bool RtfdPackage::isPackage(const QString &path)
     const QFileInfo text(package.filePath(kTextFileName));
     if (!text.isFile() || text.isSymLink())
         return false;
-    const std::optional<QByteArray> rtf = readSmallFile(text.absoluteFilePath(), nullptr);
-    if (!rtf)
-        return false;
-    QSet<QString> named;
-    auto collect = [&named](const QString &fileName) -> std::optional<QByteArray> {
-        named.insert(fileName);
-        return std::nullopt;
-    };
-    if (!RtfReader::read(*rtf, nullptr, collect))
+    const std::optional<QSet<QString>> named = attachmentNamesIn(text.absoluteFilePath());
+    if (!named)
         return false;
     const QFileInfoList contents =
         package.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : contents) {
         if (!entry.isFile() || entry.isSymLink())
             return false;
-        if (entry.fileName() != kTextFileName && !named.contains(entry.fileName()))
+        if (entry.fileName() != kTextFileName && !named->contains(entry.fileName()))
             return false;
     }
     return true;

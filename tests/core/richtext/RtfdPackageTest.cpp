@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "TestData.h"
@@ -140,6 +141,67 @@ TEST(RtfdPackageTest, ReadingRefusesWhatIsNotAPackage)
     const std::optional<AttributedString> read = RtfdPackage::read(package);
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(read->attributesAt(0).attachment->data.isEmpty());
+}
+
+TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
+{
+    // Attachment groups anywhere in the text, also where they cross the
+    // pieces the text is read in; only files the text names may be there.
+    const QByteArray header("{\\rtf1\\ansi\\ansicpg1252 {\\fonttbl\\f0\\fswiss Helvetica;}\n");
+    const QByteArray group("{{\\NeXTGraphic pic\\'e9.png \\width40 \\height40}\\'ac}");
+    const struct {
+        const char *name;
+        qsizetype textBefore; // bytes of text before the group
+        QStringList files;    // besides TXT.rtf
+        bool package;
+    } cases[] = {
+        {"only its text", 0, {}, true},
+        {"a named attachment", 10, {QStringLiteral("pic\u00e9.png")}, true},
+        {"a named attachment far into the text", 5 * 1024 * 1024, {QStringLiteral("pic\u00e9.png")}, true},
+        {"a group across two pieces", 4 * 1024 * 1024 - header.size() - 20, {QStringLiteral("pic\u00e9.png")}, true},
+        {"a file the text does not name", 10, {QStringLiteral("pic\u00e9.png"), QStringLiteral("other.png")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString package = folder.filePath(QStringLiteral("p.rtfd"));
+        ASSERT_TRUE(QDir().mkpath(package));
+        QFile rtf(package + QStringLiteral("/TXT.rtf"));
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write(header + QByteArray(c.textBefore, 'w') + (c.files.isEmpty() ? QByteArray() : group) + "}");
+        rtf.close();
+        for (const QString &name : c.files) {
+            QFile file(package + QLatin1Char('/') + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(tinyPng());
+        }
+        EXPECT_EQ(RtfdPackage::isPackage(package), c.package);
+    }
+}
+
+TEST(RtfdPackageTest, APackageWithAHugeTextIsReplacedWithoutReadingItWhole)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Changelog.rtfd"));
+    ASSERT_TRUE(RtfdPackage::write(withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin")), path));
+    // A text longer than any file the package reader takes in (sparse, so
+    // it costs no disk).
+    QFile text(path + QStringLiteral("/TXT.rtf"));
+    ASSERT_TRUE(text.resize(RtfdPackage::maxFileSize + 8 * 1024 * 1024));
+    EXPECT_TRUE(RtfdPackage::isPackage(path));
+    QString error;
+    const AttributedString next(QStringLiteral("published again"));
+    ASSERT_TRUE(RtfdPackage::write(next, path, &error)) << error.toStdString();
+    EXPECT_EQ(RtfdPackage::read(path), next);
+
+    // A folder holding a file besides those its text names stays untouched.
+    QFile(path + QStringLiteral("/TXT.rtf")).resize(RtfdPackage::maxFileSize + 1);
+    QFile stray(path + QStringLiteral("/stray.txt"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    EXPECT_FALSE(RtfdPackage::isPackage(path));
+    EXPECT_FALSE(RtfdPackage::write(next, path, &error));
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/stray.txt")));
 }
 
 TEST(BuiltInRichTextTest, TheBuiltInPackagesLoad)
