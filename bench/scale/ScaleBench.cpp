@@ -1,0 +1,304 @@
+// How opening, saving and publishing grow with the document, on a user's
+// clock (wall time) and in whole-process peak memory. The 2,000-release
+// document of the benchmarks is taken once, twice, four and eight times
+// (16,000 releases); each size is saved, opened again in a fresh process and
+// published to the three default targets (Markdown, HTML, Rich Text) plus
+// the grouped Markdown and HTML templates, then published once more over
+// the files of the first run.
+//
+// Any step that fails at any size ends the run with exit status 1 and a line
+// beginning "CLIFF:" that names the step and the size: a document the
+// application saved must open again, and every target must publish.
+//
+// The ratios, each against a like-for-like reference measured in the same
+// run:
+//  - opening: peak memory of a fresh process that opens the file, against a
+//    fresh process that only reads its bytes;
+//  - publishing the three default targets of the 2,000-release document:
+//    wall time against the write floor, writing the same bytes to files in
+//    the same folder (median of three);
+//  - republishing over the files of the first run: wall time against the
+//    first run, at every size.
+// "--sizes 1,2" limits the sizes (the default is 1,2,4,8).
+
+#include "BigChangelog.h"
+#include "MachineLoad.h"
+
+#include "model/BuiltInTemplates.h"
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/PublishTarget.h"
+#include "model/TallyquillDocument.h"
+#include "model/Template.h"
+#include "publish/BookmarkStore.h"
+#include "publish/Publisher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace tq;
+
+namespace {
+
+long statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+[[noreturn]] void cliff(const char *step, int copies, const QString &detail)
+{
+    std::printf("CLIFF: %s fails at %dx (%d releases): %s\n", step, copies, 2000 * copies,
+                detail.left(300).toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// In a fresh process: reads the file (and opens it as a document with
+// "open"); prints the process's peak resident size in bytes and whether the
+// document opened.
+int childMain(const char *mode, const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray data = file.readAll();
+    bool ok = !data.isEmpty();
+    QString problem;
+    if (std::strcmp(mode, "--open") == 0) {
+        DocumentError error;
+        ok = TallyquillDocument::fromData(data, &error).has_value();
+        problem = error.description + QLatin1Char(' ') + error.detail;
+    }
+    std::printf("%ld %d %s\n", statusKiB("VmHWM:") * 1024, ok ? 1 : 0, problem.toLocal8Bit().constData());
+    return 0;
+}
+
+struct ChildResult {
+    double peakBytes = 0;
+    bool ok = false;
+    QString problem;
+};
+
+ChildResult runChild(const char *mode, const QString &path)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), path});
+    process.waitForFinished(-1);
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    ChildResult result;
+    result.peakBytes = out.section(QLatin1Char(' '), 0, 0).toDouble();
+    result.ok = process.exitCode() == 0 && out.section(QLatin1Char(' '), 1, 1) == QLatin1String("1");
+    result.problem = out.section(QLatin1Char(' '), 2);
+    return result;
+}
+
+TemplatePtr addTemplate(Changelog &changelog, const QString &kind, const QString &text, const QString &fileType)
+{
+    TemplatePtr templ = Template::create(kind, fileType, kind + QStringLiteral(" grouped"), text, AttributedString());
+    TemplateMap templates = changelog.templates();
+    templates.insert(templ->idText(), templ);
+    changelog.setTemplates(templates);
+    return templ;
+}
+
+struct Targets {
+    QList<PublishTargetPtr> defaults; // Markdown, HTML, Rich Text
+    QList<PublishTargetPtr> grouped;
+};
+
+// A target per default template and per grouped text template, each writing
+// a file of its own in `folder`.
+Targets addTargets(Changelog &changelog, const QString &folder, BookmarkStore &store)
+{
+    Targets targets;
+    QList<TemplatePtr> defaults;
+    for (const TemplatePtr &templ : changelog.templates())
+        defaults.append(templ);
+    QList<TemplatePtr> grouped{
+        addTemplate(changelog, Template::kMarkdown, builtInMarkdownTemplateGrouped(), QStringLiteral("md")),
+        addTemplate(changelog, Template::kHTML, builtInHTMLTemplateGrouped(), QStringLiteral("html"))};
+    QList<PublishTargetPtr> all;
+    int n = 0;
+    for (const auto &[list, out] : {std::pair{&defaults, &targets.defaults}, std::pair{&grouped, &targets.grouped}}) {
+        for (const TemplatePtr &templ : *list) {
+            auto target = std::make_shared<PublishTarget>();
+            target->setTemplateID(templ->id());
+            target->setType(templ->type());
+            target->setPublish(true);
+            target->setLanguage(QStringLiteral("en"));
+            const QString extension = templ->type() == Template::kRichText ? QStringLiteral("rtfd") : templ->fileType();
+            const QString name = QStringLiteral("target%1.%2").arg(n++).arg(extension.isEmpty() ? QStringLiteral("txt") : extension);
+            target->setDestinationURL(QUrl::fromLocalFile(QDir(folder).filePath(name)));
+            target->setFileName(QFileInfo(name).completeBaseName());
+            out->append(target);
+            all.append(target);
+        }
+    }
+    changelog.config()->setTargets(all);
+    store.save(folder);
+    return targets;
+}
+
+// Publishes the targets; the wall time in milliseconds. A target that fails
+// is a cliff.
+double publish(Publisher &publisher, Changelog &changelog, const QList<PublishTargetPtr> &targets, int copies,
+               const char *step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const PublishTargetPtr &target : targets) {
+        const Publisher::Outcome outcome = publisher.publishTarget(changelog, *target, QString());
+        if (!outcome.written || outcome.messages.contains(QStringLiteral("🛑"))
+            || outcome.messages.contains(QStringLiteral("🐞")))
+            cliff(step, copies, target->type() + QStringLiteral(": ") + outcome.messages);
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The files the targets wrote, with their bytes.
+std::vector<std::pair<QString, QByteArray>> writtenFiles(const QList<PublishTargetPtr> &targets)
+{
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const PublishTargetPtr &target : targets) {
+        const QString path = target->destinationURL()->toLocalFile();
+        QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+        const QStringList paths = QFileInfo(path).isDir() ? [&] {
+            QStringList inside;
+            while (it.hasNext())
+                inside.append(it.next());
+            return inside;
+        }() : QStringList{path};
+        for (const QString &file : paths) {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            files.emplace_back(file, in.readAll());
+        }
+    }
+    return files;
+}
+
+// The write floor: the same bytes written to new files in the same folders.
+double writeFloor(const std::vector<std::pair<QString, QByteArray>> &files)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto &[path, bytes] : files) {
+        QFile out(path + QStringLiteral(".floor"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            cliff("writing the floor", 1, path);
+        out.close();
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    for (const auto &file : files)
+        QFile::remove(file.first + QStringLiteral(".floor"));
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && (std::strcmp(argv[1], "--open") == 0 || std::strcmp(argv[1], "--read") == 0)) {
+        QCoreApplication app(argc, argv);
+        return childMain(argv[1], argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    QList<int> sizes{1, 2, 4, 8};
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--sizes") == 0) {
+            sizes.clear();
+            for (const QByteArray &size : QByteArray(argv[i + 1]).split(','))
+                sizes.append(size.toInt());
+        }
+    }
+    QTemporaryDir settings;
+    BookmarkStore store(QDir(settings.path()).filePath(QStringLiteral("Bookmarks.conf")));
+    Publisher publisher(store, PublishingBackend::standard());
+
+    tq::bench::printMachineLoad();
+    std::printf("%-6s %9s %9s %9s %11s %11s %8s %11s %11s %8s\n", "size", "file MB", "save ms", "open ms",
+                "open peak", "read peak", "ratio", "publish ms", "again ms", "ratio");
+    for (int copies : sizes) {
+        const ChangelogPtr changelog = tq::bench::bigChangelog(2000 * copies);
+        QTemporaryDir folder;
+        const Targets targets = addTargets(*changelog, folder.path(), store);
+
+        // Save, then open in a fresh process.
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("big.tallyquill"));
+        QElapsedTimer clock;
+        clock.start();
+        DocumentError error;
+        const std::optional<QByteArray> data = TallyquillDocument(changelog).fileContents(&error);
+        if (!data)
+            cliff("saving", copies, error.description + QLatin1Char(' ') + error.detail);
+        {
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size())
+                cliff("saving", copies, out.errorString());
+        }
+        const double saveMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const ChildResult opened = runChild("--open", path);
+        const double openMs = double(clock.nsecsElapsed()) / 1e6;
+        if (!opened.ok)
+            cliff("reopening the saved document", copies, opened.problem);
+        const ChildResult read = runChild("--read", path);
+
+        // Publish, then publish again over the files just written.
+        const double firstMs = publish(publisher, *changelog, targets.defaults + targets.grouped, copies, "publishing");
+        const double againMs = publish(publisher, *changelog, targets.defaults + targets.grouped, copies, "republishing");
+
+        std::printf("%-6s %9.1f %9.0f %9.0f %8.0f MB %8.0f MB %8.2f %11.0f %11.0f %8.2f\n",
+                    QStringLiteral("%1x").arg(copies).toLatin1().constData(), double(data->size()) / 1e6, saveMs,
+                    openMs, opened.peakBytes / 1e6, read.peakBytes / 1e6, opened.peakBytes / read.peakBytes, firstMs,
+                    againMs, againMs / firstMs);
+        std::fflush(stdout);
+
+        if (copies == 1) {
+            // The three default targets against the write floor.
+            std::vector<double> publishMs;
+            std::vector<double> floorMs;
+            qint64 bytes = 0;
+            for (int run = 0; run < 3; ++run) {
+                publishMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing"));
+                const auto files = writtenFiles(targets.defaults);
+                bytes = 0;
+                for (const auto &file : files)
+                    bytes += file.second.size();
+                floorMs.push_back(writeFloor(files));
+            }
+            std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.0f ms = ratio %.2f "
+                        "(goal: at most 5)\n",
+                        double(bytes) / 1e6, median(publishMs), median(floorMs), median(publishMs) / median(floorMs));
+            std::fflush(stdout);
+        }
+    }
+    tq::bench::printMachineLoad();
+    std::printf("no cliff at any size\n");
+    return 0;
+}
