@@ -35,6 +35,16 @@ std::optional<QByteArray> readSmallFile(const QString &path, QString *errorText,
     return FileAccess::readRegularFile(path, RtfdPackage::maxFileSize, links, errorText);
 }
 
+// Whether the backslash at `position` is the second of an escaped pair:
+// an odd number of backslashes stands before it.
+bool escapedBackslashes(const QByteArray &buffer, qsizetype position)
+{
+    qsizetype count = 0;
+    while (position - count > 0 && buffer[position - count - 1] == '\\')
+        ++count;
+    return count % 2 == 1;
+}
+
 // The attachment names a package's text gives, read from `path` piece by
 // piece: only the groups that name an attachment are parsed (with the
 // text's own header before them), so a text of any length is checked in
@@ -70,6 +80,10 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
             const qsizetype removed = std::max<qsizetype>(0, buffer.size() - kMaxGroup);
             buffer.remove(0, removed);
             from = std::max<qsizetype>(0, from - removed);
+        } else if (escapedBackslashes(buffer, marker)) {
+            // Text that reads "\\NeXTGraphic": no control word.
+            from = marker + 1;
+            continue;
         } else {
             // The group opens at the brace before the marker and closes at
             // the first brace that no backslash escapes.

@@ -177,6 +177,12 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         }
         EXPECT_EQ(RtfdPackage::isPackage(package), c.package);
     }
+
+    // Text that spells the control word, far from any group, names nothing.
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("t.rtfd"));
+    ASSERT_TRUE(RtfdPackage::write(AttributedString(QString(100000, u'w') + QStringLiteral("\\NeXTGraphic x.png")), package));
+    EXPECT_TRUE(RtfdPackage::isPackage(package));
 }
 
 TEST(RtfdPackageTest, APackageWithAHugeTextIsReplacedWithoutReadingItWhole)
