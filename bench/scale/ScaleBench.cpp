@@ -19,7 +19,8 @@
 //    the same folder (median of three);
 //  - republishing over the files of the first run: wall time against the
 //    first run, at every size.
-// "--sizes 1,2" limits the sizes (the default is 1,2,4,8).
+// "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
+// leaves publishing out.
 
 #include "BigChangelog.h"
 #include "MachineLoad.h"
@@ -229,6 +230,9 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QList<int> sizes{1, 2, 4, 8};
+    bool openOnly = false;
+    for (int i = 1; i < argc; ++i)
+        openOnly = openOnly || std::strcmp(argv[i], "--open_only") == 0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--sizes") == 0) {
             sizes.clear();
@@ -268,6 +272,14 @@ int main(int argc, char **argv)
         if (!opened.ok)
             cliff("reopening the saved document", copies, opened.problem);
         const ChildResult read = runChild("--read", path);
+
+        if (openOnly) {
+            std::printf("%-6s %9.1f %9.0f %9.0f %8.0f MB %8.0f MB %8.2f\n",
+                        QStringLiteral("%1x").arg(copies).toLatin1().constData(), double(data->size()) / 1e6, saveMs,
+                        openMs, opened.peakBytes / 1e6, read.peakBytes / 1e6, opened.peakBytes / read.peakBytes);
+            std::fflush(stdout);
+            continue;
+        }
 
         // Publish, then publish again over the files just written.
         const double firstMs = publish(publisher, *changelog, targets.defaults + targets.grouped, copies, "publishing");
