@@ -34,7 +34,7 @@ std::uint64_t parseBudget(std::uint64_t size);
 
 // The most heap the archive reader may take for the values of a binary list
 // of `size` bytes: 8 MiB plus 16 times the size. Documents the application
-// writes need about a quarter of that multiple at any size; a list that
+// writes need two to three times their size, whatever it is; a list that
 // references the same objects over and over needs far more.
 std::uint64_t readBudget(std::uint64_t size);
 

@@ -18,26 +18,32 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-QByteArray binary(plist_t root)
+// The list in its binary or its XML form; frees root.
+QByteArray serialized(plist_t root, bool asXml)
 {
     char *bytes = nullptr;
     std::uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
+    if (asXml)
+        plist_to_xml(root, &bytes, &length);
+    else
+        plist_to_bin(root, &bytes, &length);
     QByteArray result(bytes, qsizetype(length));
-    plist_to_bin_free(bytes);
+    if (asXml)
+        plist_to_xml_free(bytes);
+    else
+        plist_to_bin_free(bytes);
     plist_free(root);
     return result;
 }
 
+QByteArray binary(plist_t root)
+{
+    return serialized(root, false);
+}
+
 QByteArray xml(plist_t root)
 {
-    char *text = nullptr;
-    std::uint32_t length = 0;
-    plist_to_xml(root, &text, &length);
-    QByteArray result(text, qsizetype(length));
-    plist_to_xml_free(text);
-    plist_free(root);
-    return result;
+    return serialized(root, true);
 }
 
 std::uint64_t heapInUse()
