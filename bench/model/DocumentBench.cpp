@@ -17,6 +17,7 @@
 #include "BigChangelog.h"
 #include "MachineLoad.h"
 #include "MedianTiming.h"
+#include "ProcessStatus.h"
 
 #include "archive/PropertyListGuard.h"
 #include "model/Category.h"
@@ -54,6 +55,7 @@ using namespace tq;
 using tq::bench::bigChangelog;
 
 using tq::bench::pairedMedianMs;
+using tq::bench::statusKiB;
 
 namespace {
 
@@ -127,18 +129,6 @@ void BM_PlistWrite(benchmark::State &state)
     plist_free(root);
 }
 BENCHMARK(BM_PlistWrite)->Unit(benchmark::kMillisecond);
-
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 // Heap bytes in use (malloc's own count).
 long heapInUse()

@@ -24,6 +24,7 @@
 
 #include "BigChangelog.h"
 #include "MachineLoad.h"
+#include "ProcessStatus.h"
 
 #include "model/BuiltInTemplates.h"
 #include "model/Changelog.h"
@@ -52,18 +53,6 @@
 using namespace tq;
 
 namespace {
-
-long statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 [[noreturn]] void cliff(const char *step, int copies, const QString &detail)
 {
@@ -95,7 +84,7 @@ int childMain(const char *mode, const char *path)
         ok = TallyquillDocument::fromData(data, &error).has_value();
         problem = error.description + QLatin1Char(' ') + error.detail;
     }
-    std::printf("%ld %d %s\n", statusKiB("VmHWM:") * 1024, ok ? 1 : 0, problem.toLocal8Bit().constData());
+    std::printf("%ld %d %s\n", tq::bench::statusKiB("VmHWM:") * 1024, ok ? 1 : 0, problem.toLocal8Bit().constData());
     return 0;
 }
 
