@@ -8,6 +8,7 @@
 #include "model/Tag.h"
 #include "model/Version.h"
 #include "platform/Logger.h"
+#include "render/OutputBudget.h"
 #include "render/TemplateBuilder.h"
 
 #include <QHash>
@@ -25,18 +26,22 @@ QString openMarker(const QString &name) { return QStringLiteral("{{#") + name + 
 QString closeMarker(const QString &name) { return QStringLiteral("{{/") + name + QStringLiteral("}}"); }
 QString groupName(TypeEnum type) { return type.caseName() + QStringLiteral("-group"); }
 
-// The text being filled: an attributed string and the ranges that the
-// filling inserted, which searches pass over.
 // Thrown when a filled text would pass the output budget; the public entry
 // points turn it into the "too large" result.
 struct OutputTooLarge {
 };
 
+// The budget of the filling running on this thread (set by withinBudget).
+thread_local qint64 t_outputBudget = OutputBudget::kFloor;
+
 void checkBudget(qsizetype length)
 {
-    if (length > TemplateBuilder::kOutputBudget)
+    if (length > t_outputBudget)
         throw OutputTooLarge();
 }
+
+// The text being filled: an attributed string and the ranges that the
+// filling inserted, which searches pass over.
 
 class FillText
 {
@@ -564,13 +569,19 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
     return result;
 }
 
-// Runs a filling; past the output budget its result is the "too large" text.
+// Runs a filling within `budget` characters; past it the result is the "too
+// large" text.
 template<class Fill>
-AttributedString withinBudget(Fill fill)
+AttributedString withinBudget(qint64 budget, Fill fill)
 {
+    const qint64 outer = t_outputBudget;
+    t_outputBudget = budget;
     try {
-        return fill();
+        AttributedString result = fill();
+        t_outputBudget = outer;
+        return result;
     } catch (const OutputTooLarge &) {
+        t_outputBudget = outer;
         Logger::global().error(QStringLiteral("🛑 Rendered text too large"));
         return AttributedString(TemplateBuilder::richTextTooLargeText());
     }
@@ -601,7 +612,8 @@ AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const 
                                                   const AttributedString &sectionTemplate, const QString &lang,
                                                   const Changelog &changelog)
 {
-    return withinBudget([&] {
+    const qint64 budget = OutputBudget::forRelease(release, changeTemplate.length() + sectionTemplate.length());
+    return withinBudget(budget, [&] {
         const Scope top = changelogScope(lang, changelog);
         return fillRelease(release, FillText(changeTemplate), FillText(sectionTemplate), lang, changelog, top).text();
     });
@@ -610,7 +622,7 @@ AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const 
 AttributedString RichTextFilling::fillChangeEntryRTFD(const AttributedString &entryTemplate, const Change &change,
                                                       EntryKind kind, const QString &lang, const Changelog &changelog)
 {
-    return withinBudget([&] {
+    return withinBudget(OutputBudget::kFloor, [&] {
         const Scope top = changelogScope(lang, changelog);
         return fillEntry(FillText(entryTemplate), change, kind, lang, changelog, top).text();
     });
@@ -620,7 +632,7 @@ AttributedString RichTextFilling::fillGroupedChangesRTFD(const AttributedString 
                                                          const Release &release, const QString &lang,
                                                          const Changelog &changelog)
 {
-    return withinBudget([&] {
+    return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
         const Scope top = changelogScope(lang, changelog);
         const Scope scope = releaseScope(release, lang, &top);
         return fillGrouped(FillText(text), type, release, lang, changelog, scope).text();
@@ -631,7 +643,7 @@ AttributedString RichTextFilling::fillTypeGroupRTFD(const AttributedString &text
                                                     const Release &release, const QString &lang,
                                                     const Changelog &changelog)
 {
-    return withinBudget([&] {
+    return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
         const Scope top = changelogScope(lang, changelog);
         return fillTypeGroup(FillText(text), type, release, top).text();
     });
@@ -719,7 +731,8 @@ QString TemplateBuilder::richTextTooLargeText()
 AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ, const QString &lang,
                                                    const Changelog &changelog, qint64 maxReleases)
 {
-    return withinBudget([&] { return fillRichText(templ, lang, changelog, maxReleases); });
+    return withinBudget(OutputBudget::forFilling(changelog, maxReleases, templ.length()),
+                        [&] { return fillRichText(templ, lang, changelog, maxReleases); });
 }
 
 } // namespace tq

@@ -12,6 +12,7 @@
 #include "mustache/MustacheTemplate.h"
 #include "platform/Logger.h"
 #include "render/ChangelogTemplateData.h"
+#include "render/OutputBudget.h"
 #include "render/ReleaseOrder.h"
 
 #include <QHash>
@@ -331,9 +332,10 @@ MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint
     return data;
 }
 
-MustacheTemplate::Limits outputLimits(MustacheTemplate::Limits limits)
+MustacheTemplate::Limits outputLimits(MustacheTemplate::Limits limits, const Changelog &changelog, qint64 maxReleases,
+                                      const QString &templateText)
 {
-    limits.maxOutputLength = TemplateBuilder::kOutputBudget;
+    limits.maxOutputLength = OutputBudget::forFilling(changelog, maxReleases, templateText.size());
     return limits;
 }
 
@@ -468,7 +470,7 @@ QString TemplateBuilder::fillTemplate(const QString &templateText, const QString
         std::optional<QString> rendered;
         if (auto compiled = MustacheTemplate::compile(templateText, &error, contentTypeFor(templateKind))) {
             compiled->registerValue(kFormat, dateFormatter());
-            compiled->setLimits(outputLimits(compiled->limits()));
+            compiled->setLimits(outputLimits(compiled->limits(), changelog, maxReleases, templateText));
             rendered = compiled->render(ChangelogTemplateData(changelog, fillTexts(lang, changelog), maxReleases, false),
                                         &error);
         }
@@ -501,7 +503,7 @@ TemplateBuilder::EditorFill TemplateBuilder::fillEditorPreviewChecked(const QStr
             // A medium-style date formatter; like the ISO one it finds no
             // dates in the data.
             compiled->registerValue(kFormat, dateFormatter());
-            compiled->setLimits(outputLimits(compiled->limits()));
+            compiled->setLimits(outputLimits(compiled->limits(), changelog, maxReleases, templateText));
             rendered = compiled->render(
                 ChangelogTemplateData(changelog, editorPreviewTexts(changelog), maxReleases, true), &error);
         }

@@ -41,9 +41,8 @@ public:
     TemplateBuilder() = delete;
 
     // Every filling (text, rich text, previews, publishing) stops once its
-    // output passes this many characters, checked as the output grows, and
-    // gives the error "Rendered text too large" instead.
-    static constexpr qint64 kOutputBudget = 16'000'000;
+    // output passes the budget OutputBudget gives it, checked as the output
+    // grows, and gives the error "Rendered text too large" instead.
     // What a rich-text filling gives when it stopped at the budget.
     static QString richTextTooLargeText();
 
