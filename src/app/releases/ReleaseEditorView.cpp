@@ -50,6 +50,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace tq {
 
 namespace {
@@ -59,6 +61,14 @@ QLabel *paneTitle(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setFont(Fonts::font(Fonts::kTitle, 20));
     return label;
+}
+
+// A cheap guess of a change row's height, before it is made: the main line,
+// the second line when it shows something, and the translations' least height.
+int estimatedRowHeight(const Change &change)
+{
+    const bool second = !change.commit().isEmpty() || change.category() || !change.tags().isEmpty();
+    return 36 + (second ? 22 : 0) + int(std::min<qsizetype>(125, 25 * change.translations().size()));
 }
 
 } // namespace
@@ -210,6 +220,8 @@ void ReleaseEditorView::build()
     m_rowsLayout->setContentsMargins(0, 0, 4, 0);
     m_rowsLayout->setSpacing(2);
     m_rowsLayout->addStretch(1);
+    // Rows left for later are made once the list has been painted.
+    list->installEventFilter(this);
     m_changesScroll->setWidget(list);
     changes->addWidget(m_changesScroll, 1);
     split->addWidget(changesPane);
@@ -260,7 +272,11 @@ void ReleaseEditorView::buildHeader()
     applyColors();
 }
 
-QList<ChangeListRowView *> ReleaseEditorView::rows() const { return m_rows; }
+QList<ChangeListRowView *> ReleaseEditorView::rows()
+{
+    makeWaitingRows();
+    return m_rows;
+}
 
 void ReleaseEditorView::setRelease(ReleasePtr release)
 {
@@ -316,10 +332,11 @@ void ReleaseEditorView::refresh()
     }
     m_count->setText(ReleaseStyle::changeCount(m_release->changes().size()));
     syncTranslations();
-    syncRows();
+    const int count = int(m_release->changes().size());
+    // An added change is shown at once, wherever it is: it takes the focus.
+    syncRows(count > m_knownChangeCount ? RowMaking::All : RowMaking::ScreenfulFirst);
     orderFocus();
 
-    const int count = int(m_release->changes().size());
     if (count != m_knownChangeCount) {
         // One blank change more: one the user just added, to type its text.
         const bool added = count > m_knownChangeCount;
@@ -345,7 +362,36 @@ void ReleaseEditorView::refresh()
     }
 }
 
-void ReleaseEditorView::syncRows()
+int ReleaseEditorView::screenfulHeight() const
+{
+    // The list's own height once it has one; before its first layout, the
+    // share of the window the changes pane is given.
+    const QWidget *viewport = m_changesScroll->viewport();
+    if (m_changesScroll->isVisible() && viewport->height() > 0)
+        return viewport->height();
+    return std::max(320, window()->height() * 2 / 3);
+}
+
+void ReleaseEditorView::makeWaitingRows()
+{
+    m_rowsQueued = false;
+    if (!m_rowsWaiting)
+        return;
+    syncRows(RowMaking::All);
+    orderFocus();
+}
+
+bool ReleaseEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_rowsWaiting && !m_rowsQueued && watched == m_changesScroll->widget()) {
+        // The frame being painted reaches the screen before this runs.
+        m_rowsQueued = true;
+        QTimer::singleShot(0, this, &ReleaseEditorView::makeWaitingRows);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReleaseEditorView::syncRows(RowMaking making)
 {
     const bool show = trashShow();
     QList<ChangeListRowView *> rows;
@@ -365,16 +411,25 @@ void ReleaseEditorView::syncRows()
         if (!shown.contains(row->change()))
             spare.append(existing.take(row->change().get()));
     }
+    const int screenful = making == RowMaking::All ? std::numeric_limits<int>::max() : screenfulHeight();
+    int above = 0;
+    bool waiting = false;
     for (const ChangePtr &change : std::as_const(shown)) {
         ChangeListRowView *row = existing.take(change.get());
         if (!row && !spare.isEmpty()) {
             row = spare.takeFirst();
             row->setChange(change, m_release);
         }
+        if (!row && above >= screenful) {
+            waiting = true;
+            continue;
+        }
         if (!row)
             row = new ChangeListRowView(m_changelog, change, m_release, m_trashShow, m_changesScroll->widget());
+        above += estimatedRowHeight(*change);
         rows.append(row);
     }
+    m_rowsWaiting = waiting;
     for (ChangeListRowView *row : std::as_const(spare))
         existing.insert(row->change().get(), row);
     for (ChangeListRowView *row : std::as_const(existing)) {

@@ -53,7 +53,9 @@ public:
     QPushButton *convertButton() const { return m_convert; }
     VersionEditorView *versionEditor() const { return m_versionEditor; }
     QWidget *stateBar() const { return m_stateBar; }
-    QList<ChangeListRowView *> rows() const;
+    // One row per change shown, in order; rows still waiting to be made (see
+    // syncRows) are made first.
+    QList<ChangeListRowView *> rows();
     QList<QWidget *> translationRows() const { return m_translationRows; }
     AddReleaseView *convertSheet() const;
 
@@ -66,11 +68,21 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class RowMaking { ScreenfulFirst, All };
+
     void build();
     void buildHeader();
-    void syncRows();
+    // Binds a row to every change shown. With ScreenfulFirst, rows that have
+    // to be made anew are made only while the rows above them fill less than
+    // a screenful of the list; the others follow on the turn of the event
+    // loop after the list has been painted, so that a long release comes on
+    // screen without waiting for rows nobody sees yet.
+    void syncRows(RowMaking making = RowMaking::ScreenfulFirst);
+    void makeWaitingRows();
+    int screenfulHeight() const;
     void syncTranslations();
     void orderFocus();
     void applyColors();
@@ -104,6 +116,8 @@ private:
     QScrollArea *m_changesScroll = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<ChangeListRowView *> m_rows;
+    bool m_rowsWaiting = false;
+    bool m_rowsQueued = false;
     QPointer<AddReleaseView> m_sheet;
 };
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tq;
 using tq::test::ReleasesFixture;
@@ -463,4 +466,43 @@ TEST(ReleaseEditorView, ANewChangeIsReadyForItsText)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
     EXPECT_TRUE(firstText->isEditing());
     EXPECT_EQ(f.unreleased->changes().first()->content(), QStringLiteral("first!"));
+}
+
+// A long release comes on screen with the rows in view; the others are made
+// once it has been painted, in their places, with their texts, and Tab goes
+// through them in order even though widgets made after the editor (a preview
+// beside it) came before them.
+TEST(ReleaseEditorView, RowsMadeAfterThePaintTakeTheirPlaceTextAndTabOrder)
+{
+    ReleasesFixture f;
+    QList<ChangePtr> changes;
+    for (int i = 0; i < 40; ++i)
+        changes.append(Change::create(TypeEnum::Feature, QStringLiteral("change %1").arg(i)));
+    f.unreleased->setChanges(changes);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *editor = new ReleaseEditorView(f.context(), f.unreleased, &window);
+    layout->addWidget(editor);
+    layout->addWidget(new QLineEdit(&window));
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChildren<ChangeListRowView *>().size() == 40; }, 5000));
+
+    QList<ChangeListRowView *> rows = window.findChildren<ChangeListRowView *>();
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> chain;
+    for (QWidget *w = window.nextInFocusChain(); w != &window && chain.size() < 5000; w = w->nextInFocusChain())
+        chain.append(w);
+    qsizetype before = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->change(), changes[i]) << i;
+        EXPECT_EQ(rows[i]->textEditor()->display()->text(), QStringLiteral("change %1").arg(i));
+        const qsizetype box = chain.indexOf(rows[i]->selectionBox());
+        const qsizetype trash = chain.indexOf(rows[i]->trashButton());
+        EXPECT_GT(box, before) << i;
+        EXPECT_GT(trash, box) << i;
+        before = trash;
+    }
+    EXPECT_EQ(editor->rows(), rows);
 }
