@@ -223,7 +223,11 @@ void ChangeListRowView::refresh()
     rebuildSecondLine();
     rebuildTranslations();
     applyColors();
-    update();
+    // The row itself draws only the outline of a change in the trash.
+    if (m_change->trash() != m_outlined) {
+        m_outlined = m_change->trash();
+        update();
+    }
 }
 
 void ChangeListRowView::fillTypeMenu()
@@ -448,22 +452,26 @@ void ChangeListRowView::rebuildTranslations()
 
 void ChangeListRowView::applyColors()
 {
+    // Each refresh runs this (every keystroke in the text): only icons whose
+    // symbol or colour changed are set.
     const QColor text = palette().color(QPalette::ButtonText);
-    m_typeMenu->setIcon(SymbolIcon::icon(QStringLiteral("chevron.down"), text));
+    SymbolIcon::setIcon(m_typeMenu, QStringLiteral("chevron.down"), text);
     const QColor muted = ReleaseStyle::textOn(QStringLiteral("OV_Taupe"), palette().color(QPalette::Base));
-    m_categoryMenu->setIcon(SymbolIcon::icon(QStringLiteral("bookmark"), text));
-    m_tagMenu->setIcon(SymbolIcon::icon(QStringLiteral("tag.fill"), text));
-    m_eye->setIcon(m_change->visible() ? SymbolIcon::icon(QStringLiteral("eye"), muted)
-                                       : SymbolIcon::icon(QStringLiteral("eye.slash"),
-                                                          ReleaseStyle::textOn(QStringLiteral("OV_Gold"), palette().color(QPalette::Base))));
+    SymbolIcon::setIcon(m_categoryMenu, QStringLiteral("bookmark"), text);
+    SymbolIcon::setIcon(m_tagMenu, QStringLiteral("tag.fill"), text);
+    if (m_change->visible())
+        SymbolIcon::setIcon(m_eye, QStringLiteral("eye"), muted);
+    else
+        SymbolIcon::setIcon(m_eye, QStringLiteral("eye.slash"),
+                            ReleaseStyle::textOn(QStringLiteral("OV_Gold"), palette().color(QPalette::Base)));
     const bool over = m_trash->underMouse();
-    m_trash->setIcon(SymbolIcon::icon(QStringLiteral("trash"), over ? ColorRegistry::color(QStringLiteral("KL_Red")) : text));
+    SymbolIcon::setIcon(m_trash, QStringLiteral("trash"), over ? ColorRegistry::color(QStringLiteral("KL_Red")) : text);
 }
 
 void ChangeListRowView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (!m_change->trash())
+    if (!m_outlined)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

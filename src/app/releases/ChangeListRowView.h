@@ -104,6 +104,7 @@ private:
     QVBoxLayout *m_translationsLayout = nullptr;
     QList<QWidget *> m_translationRows;
     bool m_translationBarsShown = false;
+    bool m_outlined = false;
     QWidget *m_trashLine = nullptr;
     QVBoxLayout *m_outer = nullptr;
     QString m_secondKey;

@@ -320,9 +320,13 @@ void TQChangeTextEditor::applyColors()
     const QColor back = ColorRegistry::color(dark ? QStringLiteral("OV_Pale") : QStringLiteral("OV_Navy"));
     const QColor text = ReleaseStyle::textOn(dark ? QStringLiteral("OV_Navy") : QStringLiteral("OV_Pale"), back);
     const QColor caret = ReleaseStyle::textOn(dark ? QStringLiteral("OV_Navy") : QStringLiteral("OV_Gold"), back);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 4px; padding: 2px;"
-                                           " selection-background-color: %3; selection-color: %1; }")
-                                .arg(back.name(), text.name(), caret.name()));
+    const QString sheet = QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 4px; padding: 2px;"
+                                         " selection-background-color: %3; selection-color: %1; }")
+                              .arg(back.name(), text.name(), caret.name());
+    // Setting a style sheet polishes the editor again, even the same one:
+    // not at every keystroke.
+    if (m_editor->styleSheet() != sheet)
+        m_editor->setStyleSheet(sheet);
 }
 
 } // namespace tq

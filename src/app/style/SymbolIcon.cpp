@@ -3,6 +3,7 @@
 #include "ColorRegistry.h"
 #include "shell/AppResources.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -196,6 +197,16 @@ QIcon icon(const QString &name, const QColor &color)
     QByteArray disabled = normal;
     disabled.replace("<svg ", "<svg opacity=\"0.35\" ");
     return QIcon(new SymbolEngine(normal, disabled));
+}
+
+void setIcon(QAbstractButton *button, const QString &name, const QColor &color)
+{
+    static const char *kShown = "tqSymbolShown";
+    const QString key = name + QLatin1Char('|') + QString::number(color.rgba(), 16);
+    if (button->property(kShown).toString() == key)
+        return;
+    button->setProperty(kShown, key);
+    button->setIcon(icon(name, color));
 }
 
 QPixmap pixmap(const QString &name, const QColor &color, const QSize &size, qreal devicePixelRatio)

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
+
 namespace tq {
 
 // Symbols by name ("gear", "list.dash", "arrowshape.left.fill", ...), drawn
@@ -24,6 +26,9 @@ QIcon themed(const QString &name, QPalette::ColorRole role = QPalette::ButtonTex
 // The symbol in one fixed colour, whatever the appearance.
 QIcon icon(const QString &name, const QColor &color);
 QPixmap pixmap(const QString &name, const QColor &color, const QSize &size, qreal devicePixelRatio = 1.0);
+// Gives `button` icon(name, color) unless it shows that already: a new icon
+// costs the button a repaint and its layout a new arrangement.
+void setIcon(QAbstractButton *button, const QString &name, const QColor &color);
 bool exists(const QString &name);
 
 } // namespace SymbolIcon

@@ -11,6 +11,7 @@
 #include "config/TranslationRow.h"
 #include "model/Localization.h"
 #include "shell/ModelDocument.h"
+#include "style/ColorRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -505,4 +506,49 @@ TEST(ReleaseEditorView, RowsMadeAfterThePaintTakeTheirPlaceTextAndTabOrder)
         before = trash;
     }
     EXPECT_EQ(editor->rows(), rows);
+}
+
+// A row redraws what its change shows after each edit of it: the eye of a
+// hidden change, and the dashed outline of a change in the trash, both ways.
+TEST(ChangeListRowView, IconsAndOutlineFollowTheChange)
+{
+    ReleasesFixture f;
+    f.shared.trashShowState.setTrashShow(true);
+    ReleaseEditorView editor(f.context(), f.unreleased);
+    editor.resize(1000, 800);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ChangeListRowView *row = editor.rows().first();
+    const ChangePtr change = row->change();
+    const QColor outline = ColorRegistry::color(QStringLiteral("KL_RedOrange"));
+    auto outlined = [&] {
+        settle();
+        const QImage image = row->grab().toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - outline.red()) + std::abs(c.green() - outline.green())
+                        + std::abs(c.blue() - outline.blue()) < 24)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const qint64 shownEye = row->visibilityButton()->icon().cacheKey();
+    EXPECT_FALSE(outlined());
+
+    change->setVisible(false);
+    change->setTrash(true);
+    EXPECT_TRUE(outlined());
+    const qint64 hiddenEye = row->visibilityButton()->icon().cacheKey();
+    EXPECT_NE(hiddenEye, shownEye);
+
+    change->setContent(QStringLiteral("first, edited"));
+    EXPECT_TRUE(outlined());
+    EXPECT_EQ(row->visibilityButton()->icon().cacheKey(), hiddenEye);
+
+    change->setVisible(true);
+    change->setTrash(false);
+    EXPECT_FALSE(outlined());
+    EXPECT_NE(row->visibilityButton()->icon().cacheKey(), hiddenEye);
 }
