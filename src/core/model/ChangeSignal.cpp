@@ -35,10 +35,14 @@ bool Subscription::isConnected() const
     return state && state->callbacks.count(m_id) > 0;
 }
 
-ChangeSignal::ChangeSignal() : m_state(std::make_shared<Subscription::State>()) {}
+// The state is made with the first connection: most model objects (and every
+// copy a snapshot makes) are never watched.
+ChangeSignal::ChangeSignal() = default;
 
 Subscription ChangeSignal::connect(std::function<void()> callback)
 {
+    if (!m_state)
+        m_state = std::make_shared<Subscription::State>();
     const quint64 id = m_state->nextId++;
     m_state->callbacks.emplace(id, std::move(callback));
     return Subscription(m_state, id);
@@ -49,6 +53,8 @@ void ChangeSignal::send() const
     // Keep the state alive while callbacks run, and look each one up again so
     // that a callback may drop its own or another connection.
     const auto state = m_state;
+    if (!state)
+        return;
     std::vector<quint64> ids;
     ids.reserve(state->callbacks.size());
     for (const auto &entry : state->callbacks)
@@ -62,6 +68,6 @@ void ChangeSignal::send() const
     }
 }
 
-int ChangeSignal::connectionCount() const { return int(m_state->callbacks.size()); }
+int ChangeSignal::connectionCount() const { return m_state ? int(m_state->callbacks.size()) : 0; }
 
 } // namespace tq

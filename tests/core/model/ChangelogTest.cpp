@@ -145,6 +145,19 @@ TEST(Change, AddTagOncePerId)
 
 TEST(ChangeSignal, SubscriptionsEndWithTheirHandle)
 {
+    // Sent and counted before anything was ever connected.
+    ChangeSignal quiet;
+    quiet.send();
+    EXPECT_EQ(quiet.connectionCount(), 0);
+    Subscription outlived;
+    {
+        ChangeSignal gone;
+        outlived = gone.connect([] {});
+        EXPECT_TRUE(outlived.isConnected());
+    }
+    EXPECT_FALSE(outlived.isConnected());
+    outlived.reset();
+
     ChangeSignal signal;
     int calls = 0;
     Subscription a = signal.connect([&calls] { ++calls; });
