@@ -99,6 +99,9 @@ VocabularyRowView::VocabularyRowView(std::shared_ptr<Changelog> changelog, Vocab
         [this](const LocalizationPtr &translation) { return makeTranslationRow(translation); }, this);
     m_translations->setContentsMargins(32, 0, 0, 0);
     column->addWidget(m_translations);
+    // The translations are shown below the entry's line: Tab reaches them
+    // after its last control.
+    m_translations->setFocusAnchor(m_trash);
     if (m_trashShow)
         connect(m_trashShow, &TrashShowState::trashShowChanged, m_translations, &TranslationListView::refresh);
 

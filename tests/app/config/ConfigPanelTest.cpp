@@ -441,6 +441,47 @@ TEST(VocabularyRowView, RenameMarksTheDocumentAndResortsWhenEditingEnds)
     EXPECT_TRUE(QTest::qWaitFor([&] { return commit->category() == ui; }, 2000));
 }
 
+TEST(VocabularyRowView, TabReachesTranslationsAddedLaterBelowTheirEntry)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    PanelFixture panel;
+    const ConfigPtr config = panel.changelog->config();
+    const TagPtr first = Tag::create(QStringLiteral("Alpha"));
+    const TagPtr second = Tag::create(QStringLiteral("Beta"));
+    config->setTagList({first, second});
+    config->setCategoryList({});
+    emit panel.changelog->contentChanged();
+    ASSERT_EQ(panel.view->tagEditor()->rows().size(), 2);
+    VocabularyRowView *above = panel.view->tagEditor()->rows().at(0);
+    VocabularyRowView *below = panel.view->tagEditor()->rows().at(1);
+    ASSERT_EQ(above->item(), VocabularyItem(first));
+
+    // Made after the window is up, in the entry above.
+    above->languageChooser()->chooseLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    QWidget *german = above->translationList()->rowFor(first->translations().first());
+    ASSERT_NE(german, nullptr);
+    const auto inGerman = [german] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == german || german->isAncestorOf(focus));
+    };
+
+    // Tab from the entry's last control goes down into its translation...
+    above->trashButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), above->trashButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(inGerman());
+    // ...and on from it to the next entry.
+    for (int i = 0; i < 8 && inGerman(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), below->titleLabel());
+
+    // Shift+Tab from the next entry goes back up into the translation.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(inGerman());
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(VocabularyRowView, TranslationsInTheTrashAreListedWithTheirButtons)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
