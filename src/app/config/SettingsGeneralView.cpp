@@ -8,6 +8,7 @@
 #include "model/LanguageInfo.h"
 #include "model/Languages.h"
 #include "platform/UserDefaults.h"
+#include "style/MenuTypeAhead.h"
 #include "style/SymbolIcon.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ SettingsGeneralView::SettingsGeneralView(std::shared_ptr<Changelog> changelog, Q
     m_menu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_menu->setFixedWidth(240);
     m_menu->setMenu(new QMenu(m_menu));
+    MenuTypeAhead::install(m_menu->menu());
     label->setBuddy(m_menu);
     connect(m_menu->menu(), &QMenu::aboutToShow, this, &SettingsGeneralView::rebuildMenu);
     line->addWidget(label);

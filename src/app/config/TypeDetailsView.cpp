@@ -8,6 +8,7 @@
 #include "model/Languages.h"
 #include "model/TypeTranslation.h"
 #include "style/Fonts.h"
+#include "style/MenuTypeAhead.h"
 #include "style/SymbolIcon.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ TypeDetailsView::TypeDetailsView(std::shared_ptr<Changelog> changelog, TypeEnum 
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_add->setFixedWidth(120);
     m_add->setMenu(new QMenu(m_add));
+    MenuTypeAhead::install(m_add->menu());
     connect(m_add->menu(), &QMenu::aboutToShow, this, &TypeDetailsView::rebuildMenu);
     header->addWidget(m_title);
     header->addStretch(1);

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tq;
 
 namespace {
@@ -96,6 +98,51 @@ TEST(SettingsGeneralView, ChoosingTheBaseLanguage)
     UserDefaults::standard().setDefaultLangLocale(QStringLiteral("qq"));
     emit changelog->contentChanged();
     EXPECT_EQ(view.baseLanguageMenu()->text(), QStringLiteral("Script not found"));
+    resetDefaults();
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(SettingsWindow, TypingTheFirstLettersReachesALanguageInTheOpenLanguageMenus)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    resetDefaults();
+    auto changelog = std::make_shared<Changelog>();
+    SettingsGeneralView general(changelog);
+    SettingsTypesView types(changelog);
+    general.show();
+    types.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&general));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&types));
+    ASSERT_NE(types.details(), nullptr);
+
+    // Each long list of names without mnemonics finds an entry by its first
+    // letters, and Return chooses it.
+    const struct
+    {
+        QToolButton *button;
+        QString typed;
+        QString code;
+        std::function<bool()> chosen;
+    } cases[] = {
+        {general.baseLanguageMenu(), QStringLiteral("ger"), QStringLiteral("de"),
+         [] { return UserDefaults::standard().defaultLangLocale() == QStringLiteral("de"); }},
+        {types.details()->addMenu(), QStringLiteral("fre"), QStringLiteral("fr"),
+         [&] {
+             return langsOf(changelog->typesLocalizations()->entries(TypeEnum::Breaking)).contains(QStringLiteral("fr"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        QMenu *menu = c.button->menu();
+        menu->popup(c.button->mapToGlobal(QPoint(0, c.button->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::keyClicks(menu, c.typed);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        EXPECT_EQ(menu->activeAction()->data().toString(), c.code);
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_TRUE(c.chosen());
+        menu->close();
+    }
     resetDefaults();
     QLocale::setDefault(QLocale::c());
 }
