@@ -179,6 +179,9 @@ void ExportManagerView::buildBody()
     scroll->setObjectName(QStringLiteral("targetList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the rows' controls, which the list scrolls into view;
+    // the list itself is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget(scroll);
     m_rowsLayout = new QVBoxLayout(list);
     m_rowsLayout->setContentsMargins(8, 8, 8, 8);

@@ -2,6 +2,7 @@
 #include "publish/ReleaseLimitStepper.h"
 #include "publish/TargetListRowView.h"
 #include "style/Appearance.h"
+#include "style/FocusRing.h"
 
 #include "model/Changelog.h"
 #include "model/Config.h"
@@ -16,6 +17,7 @@
 #include "publish/PublishSession.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -616,4 +618,55 @@ TEST_F(ExportManagerViewTest, IconsFollowTheAppearanceAtOnce)
     }
     Appearance::instance().chooseTheme(Appearance::Theme::Dark);
     window.takeCentralWidget();
+}
+
+TEST_F(ExportManagerViewTest, TabStopsAreTheControlsAndEachIsRinged)
+{
+    // The style that draws the ring is set before any window is made, as
+    // the application does.
+    Appearance::instance().chooseTheme(Appearance::Theme::Dark);
+    addTarget(addTemplate(Template::kMarkdown, QStringLiteral("Notes")), QStringLiteral("a.md"));
+    auto owned = makePanel();
+    ExportManagerView *panel = owned.get();
+    window.setCentralWidget(owned.release());
+    window.resize(1200, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *rows = panel->findChild<TargetListRowView *>();
+    ASSERT_NE(rows, nullptr);
+
+    for (const Appearance::Theme theme : {Appearance::Theme::Dark, Appearance::Theme::Light}) {
+        Appearance::instance().chooseTheme(theme);
+        SCOPED_TRACE(theme == Appearance::Theme::Dark ? "dark" : "light");
+        QWidget *start = panel->findChild<ReleaseLimitStepper *>();
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops;
+        for (QWidget *focus = QApplication::focusWidget(); focus && !stops.contains(focus) && stops.size() < 40;
+             focus = QApplication::focusWidget()) {
+            stops.append(focus);
+            QCoreApplication::processEvents();
+            // The ring goes around the focused control, on screen.
+            const FocusRing *ring = nullptr;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (auto *candidate = qobject_cast<FocusRing *>(widget); candidate && candidate->widget())
+                    ring = candidate;
+            }
+            ASSERT_NE(ring, nullptr) << focus->metaObject()->className();
+            EXPECT_EQ(ring->widget(), FocusRing::target(focus)) << focus->metaObject()->className();
+            EXPECT_TRUE(QTest::qWaitFor([ring] { return ring->isVisible(); }, 2000)) << focus->metaObject()->className();
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        // The read-only messages stay a stop for screen readers; the list
+        // of destinations is not one of its own, its rows' controls are.
+        auto *messages = panel->findChild<QPlainTextEdit *>(QStringLiteral("publisherMessages"));
+        auto *add = panel->findChild<QToolButton *>(QStringLiteral("new-target-chooser"));
+        EXPECT_TRUE(stops.contains(messages));
+        EXPECT_FALSE(stops.contains(panel->findChild<QWidget *>(QStringLiteral("targetList"))));
+        const qsizetype afterAdd = stops.indexOf(add) + 1;
+        ASSERT_GT(afterAdd, 0);
+        ASSERT_LT(afterAdd, stops.size());
+        EXPECT_TRUE(rows->isAncestorOf(stops.at(afterAdd))) << stops.at(afterAdd)->metaObject()->className();
+    }
+    Appearance::instance().chooseTheme(Appearance::Theme::System);
 }
