@@ -12,6 +12,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
@@ -89,7 +90,9 @@ void DocumentWindow::replaceDocument(std::unique_ptr<ShellDocument> document)
 {
     // Sheets open over the window act on the document they were opened for:
     // they close, cancelled, before it goes.
-    for (const QPointer<QDialog> &sheet : findChildren<QDialog *>()) {
+    const QList<QDialog *> found = findChildren<QDialog *>();
+    const QList<QPointer<QDialog>> sheets(found.cbegin(), found.cend());
+    for (const QPointer<QDialog> &sheet : sheets) {
         if (sheet && sheet->isVisible())
             sheet->reject();
     }
@@ -177,7 +180,27 @@ void DocumentWindow::showPanel(Panel panel)
     m_panel = PanelFactory::create(panel, panelContext());
     m_stack->addWidget(m_panel);
     m_stack->setCurrentWidget(m_panel);
+    focusPanel();
     emit panelShown(panel);
+}
+
+void DocumentWindow::focusPanel()
+{
+    // The keyboard was in the panel that went, or nowhere: it moves to the
+    // new panel's first control, so that Tab and typing go on from there.
+    // Focus a command put elsewhere meanwhile stays where it is.
+    if (!isActiveWindow())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool inOldPanel = focus && m_stack->isAncestorOf(focus) && !m_panel->isAncestorOf(focus);
+    if (focus && focus->window() == this && focus->isVisible() && !inOldPanel && !m_toolBar->isAncestorOf(focus))
+        return;
+    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (m_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void DocumentWindow::openReleaseNotes()

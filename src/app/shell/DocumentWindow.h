@@ -80,6 +80,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void focusPanel();
     void connectDocument();
     void updateTitle();
     void showPanel(Panel panel);

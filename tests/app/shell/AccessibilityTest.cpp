@@ -5,6 +5,7 @@
 
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
+#include "shell/MenuCommands.h"
 #include "shell/ModelDocument.h"
 #include "shell/TallyquillApp.h"
 #include "shell/UserDialogs.h"
@@ -17,7 +18,9 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -132,6 +135,7 @@ protected:
             m_started->window->document()->sendViewChange();
         return m_started->window;
     }
+    DocumentController &controller() { return m_started->app->controller(); }
     void TearDown() override { m_started.reset(); }
 
 private:
@@ -243,4 +247,27 @@ TEST_F(AccessibilityTest, ToolTipsNameControlsWithoutTheirShortcut)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ControlStyle::nameFromToolTip(c.toolTip), c.name) << c.toolTip.toStdString();
+}
+
+// A panel command moves the keyboard into the panel it shows, so the next
+// Tab or key goes on from its first control instead of from nowhere.
+TEST_F(AccessibilityTest, APanelShownFromTheKeyboardTakesTheFocus)
+{
+    DocumentWindow *window = startWindow();
+    ASSERT_TRUE(window);
+    // The release notes of a first launch open over the window: closed.
+    QCoreApplication::processEvents();
+    for (QDialog *sheet : window->findChildren<QDialog *>())
+        sheet->reject();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    MenuCommands &commands = controller().menuCommands();
+    for (const char *name : {"showReleases", "showPublisher", "showTemplates", "showConfiguration", "showWelcome"}) {
+        SCOPED_TRACE(name);
+        commands.action(QString::fromLatin1(name))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(window->panelWidget()->isAncestorOf(focus)) << focus->metaObject()->className();
+    }
 }
