@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -195,8 +196,15 @@ void DocumentWindow::focusPanel()
     const bool inOldPanel = focus && m_stack->isAncestorOf(focus) && !m_panel->isAncestorOf(focus);
     if (focus && focus->window() == this && focus->isVisible() && !inOldPanel && !m_toolBar->isAncestorOf(focus))
         return;
-    for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
-        if (m_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+    // A scroll area that only holds the panel's form is passed over for the
+    // first control it holds.
+    for (const bool takeContainers : {false, true}) {
+        for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+            if (!m_panel->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
+                || !w->isVisibleTo(this))
+                continue;
+            if (!takeContainers && qobject_cast<QScrollArea *>(w))
+                continue;
             w->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -269,5 +270,7 @@ TEST_F(AccessibilityTest, APanelShownFromTheKeyboardTakesTheFocus)
         QWidget *focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         EXPECT_TRUE(window->panelWidget()->isAncestorOf(focus)) << focus->metaObject()->className();
+        // A control, not the scroll area that holds a form.
+        EXPECT_FALSE(qobject_cast<QScrollArea *>(focus)) << focus->objectName().toStdString();
     }
 }
