@@ -19,6 +19,7 @@
 #include "shell/TrashShowState.h"
 
 #include "LogCapture.h"
+#include "TabChain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -237,19 +238,9 @@ TEST(ConfigManagerView, TabGoesThroughTheFormInTheOrderItIsShown)
     ASSERT_NE(germanTitle, nullptr);
 
     panel.view->appNameField()->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> visited;
-    for (int i = 0; i < 12 && !visited.contains(QApplication::focusWidget()); ++i) {
-        visited.append(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
+    const QList<QWidget *> visited = test::tabChain(12);
     // Where Tab first reached `widget` or a control in it.
-    const auto at = [&](QWidget *widget) -> qsizetype {
-        for (qsizetype i = 0; i < visited.size(); ++i) {
-            if (visited.at(i) == widget || widget->isAncestorOf(visited.at(i)))
-                return i;
-        }
-        return -1;
-    };
+    const auto at = [&](QWidget *widget) { return test::firstReached(visited, widget); };
     const qsizetype inGerman = at(germanTitle);
     EXPECT_EQ(at(panel.view->titleField()), 1);
     EXPECT_EQ(at(panel.view->titleChooser()), 2);

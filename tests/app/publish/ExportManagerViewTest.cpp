@@ -294,11 +294,11 @@ TEST_F(ExportManagerViewTest, TemplateTitlesShowTheirAmpersandsInMenus)
     ASSERT_EQ(panel->rows().size(), 1);
     const auto texts = [](QMenu *menu) {
         emit menu->aboutToShow();
-        QStringList texts;
+        QStringList shown;
         for (QAction *action : menu->actions())
-            texts.append(action->text());
+            shown.append(action->text());
         emit menu->aboutToHide();
-        return texts;
+        return shown;
     };
     EXPECT_EQ(texts(panel->templateMenuButton()->menu()), QStringList{QStringLiteral("R&&D notes")});
 

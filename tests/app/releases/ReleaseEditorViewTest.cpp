@@ -1,4 +1,5 @@
 #include "ReleasesTestSupport.h"
+#include "TabChain.h"
 
 #include "releases/AddReleaseView.h"
 #include "releases/ChangeListRowView.h"
@@ -209,7 +210,7 @@ QStringList listedTranslations(ChangeListRowView *row)
 // when the row's queued rebuilds and shows have all run without matching.
 QStringList listedOnceSettled(ChangeListRowView *row, const QStringList &expected)
 {
-    QTest::qWaitFor([&]() { return listedTranslations(row) == expected; }, 5000);
+    [[maybe_unused]] const bool settled = QTest::qWaitFor([&]() { return listedTranslations(row) == expected; }, 5000);
     return listedTranslations(row);
 }
 
@@ -390,19 +391,9 @@ TEST(ReleaseEditorView, TabFollowsTheScreenAlsoForRowsAddedLater)
     ASSERT_EQ(editor.rows().size(), 3);
 
     editor.convertButton()->setFocus(Qt::TabFocusReason);
-    QList<QWidget *> visited;
-    for (int i = 0; i < 80 && !visited.contains(QApplication::focusWidget()); ++i) {
-        visited.append(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
+    const QList<QWidget *> visited = test::tabChain(80);
     // Where Tab first reached `widget` or a control in it.
-    const auto at = [&](QWidget *widget) -> qsizetype {
-        for (qsizetype i = 0; i < visited.size(); ++i) {
-            if (visited.at(i) == widget || widget->isAncestorOf(visited.at(i)))
-                return i;
-        }
-        return -1;
-    };
+    const auto at = [&](QWidget *widget) { return test::firstReached(visited, widget); };
     const QList<QWidget *> shown{editor.convertButton(),      editor.descriptionEditor(), editor.translationRows().first(),
                                  editor.allCheckBox(),        editor.rows().at(0),        editor.rows().at(1),
                                  editor.rows().at(2)->textEditor()};
@@ -420,11 +411,7 @@ TEST(ReleaseEditorView, TabGoesThroughEveryControlOfAChangeRowInOrder)
     ReleaseEditorView editor(f.context(), f.unreleased);
     if (!focusable(editor))
         GTEST_SKIP() << "the platform gives no keyboard focus";
-    QList<QWidget *> visited;
-    for (int i = 0; i < 80 && !visited.contains(QApplication::focusWidget()); ++i) {
-        visited.append(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
+    const QList<QWidget *> visited = test::tabChain(80);
     ChangeListRowView *first = editor.rows().at(0);
     ChangeListRowView *second = editor.rows().at(1);
     const QList<QWidget *> expected{editor.descriptionEditor(), first->selectionBox(), first->typeMenuButton(),

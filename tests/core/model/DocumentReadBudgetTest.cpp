@@ -102,7 +102,8 @@ TEST(DocumentReadBudgetTest, WrittenDocumentsNeedAFractionOfTheBudgetAtAnySize)
         const std::optional<TallyquillDocument> read = TallyquillDocument::fromData(data);
         const std::uint64_t after = heapInUse();
         ASSERT_TRUE(read.has_value());
-        if (after > before)
+        if (after > before) {
             EXPECT_GE(shape.bytes, after - before);
+        }
     }
 }
