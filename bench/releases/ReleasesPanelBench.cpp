@@ -7,8 +7,10 @@
 // The summary then runs the same steps by a user's clock, in a second
 // process under X11 (an Xvfb when no DISPLAY is set; "--frames" runs only
 // that part): the wall time and the main-thread CPU time from the step to
-// the frame that shows its result, on the large document. A keystroke is set
-// against one in a plain text field beside a web view in the same window.
+// the frame that shows its result, on the large document. The panel is opened
+// in a new window of its own and, as Ctrl+1 does, in a window already on
+// screen that has shown web views. A keystroke is set against one in a plain
+// text field beside a web view in the same window.
 //
 // --summary_only skips the Google Benchmark runs.
 
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QProcess>
 #include <QTimer>
 #include <QListView>
@@ -343,31 +346,65 @@ double medianOf(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-void frames()
+struct OpenFrames {
+    std::vector<double> wall, cpu, settled;
+};
+
+// Opens the panel eight times, made by `make` and shown, and notes each time
+// from the step to list and editor painted, and to the previews' web views
+// made. The first one loads the web engine and is left out.
+OpenFrames openFrames(const std::function<std::unique_ptr<ChangesManagerView>()> &make)
 {
-    Document &doc = document(2000);
-    std::vector<double> openWall, openCpu, settledWall, selectWall, selectCpu, keyWall, keyCpu, plainWall, plainCpu;
+    OpenFrames frames;
     for (int i = 0; i < 8; ++i) {
         std::unique_ptr<ChangesManagerView> panel;
         QElapsedTimer wall;
         wall.start();
         const FrameTime open = untilPainted([&]() -> QList<QWidget *> {
-            panel = std::make_unique<ChangesManagerView>(doc.context());
-            panel->resize(1500, 900);
-            panel->show();
+            panel = make();
             return {panel->listView()->viewport(), panel->editor()};
         });
         untilWebViewsMade(panel.get());
         const double settled = double(wall.nsecsElapsed()) / 1e6;
-        if (i > 0) { // the first one loads the web engine
-            openWall.push_back(open.wallMs);
-            openCpu.push_back(open.cpuMs);
-            settledWall.push_back(settled);
+        if (i > 0) {
+            frames.wall.push_back(open.wallMs);
+            frames.cpu.push_back(open.cpuMs);
+            frames.settled.push_back(settled);
         }
         idle(100);
         panel.reset();
         idle(50);
     }
+    return frames;
+}
+
+void frames()
+{
+    Document &doc = document(2000);
+    std::vector<double> selectWall, selectCpu, keyWall, keyCpu, plainWall, plainCpu;
+    // In a window of its own each time, which starts on fresh memory and is
+    // composed without OpenGL for its first frame.
+    const OpenFrames ownWindow = openFrames([&doc] {
+        auto panel = std::make_unique<ChangesManagerView>(doc.context());
+        panel->resize(1500, 900);
+        panel->show();
+        return panel;
+    });
+    // As Ctrl+1 does: in the document's window, already on screen, which has
+    // shown the previews' web views before and so is composed through OpenGL.
+    QWidget documentWindow;
+    auto *documentLayout = new QVBoxLayout(&documentWindow);
+    documentLayout->setContentsMargins(0, 0, 0, 0);
+    documentWindow.resize(1500, 900);
+    documentWindow.show();
+    idle(200);
+    const OpenFrames inWindow = openFrames([&doc, &documentWindow, documentLayout] {
+        auto panel = std::make_unique<ChangesManagerView>(doc.context(), &documentWindow);
+        documentLayout->addWidget(panel.get());
+        panel->show();
+        return panel;
+    });
+    documentWindow.hide();
 
     OpenPanel open(doc);
     untilWebViewsMade(open.panel.get());
@@ -414,10 +451,14 @@ void frames()
                 "(main-thread CPU) to the painted frame\n",
                 qPrintable(qEnvironmentVariable("DISPLAY")));
     bench::printMachineLoad();
-    const double ow = medianOf(openWall), oc = medianOf(openCpu);
-    std::printf("open the panel: list and editor painted   %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
-                ow, oc, oc / 16.0);
-    std::printf("open the panel: previews' web views made  %7.1f ms\n", medianOf(settledWall));
+    const auto openLines = [](const char *where, const OpenFrames &frames) {
+        const double ow = medianOf(frames.wall), oc = medianOf(frames.cpu);
+        std::printf("open the panel %s: list and editor painted   %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
+                    where, ow, oc, oc / 16.0);
+        std::printf("open the panel %s: previews' web views made  %7.1f ms\n", where, medianOf(frames.settled));
+    };
+    openLines("in a new window     ", ownWindow);
+    openLines("in the shown window ", inWindow);
     const double sw = medianOf(selectWall), sc = medianOf(selectCpu);
     std::printf("select another release                    %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
                 sw, sc, sw / 16.0);
