@@ -1,5 +1,7 @@
 #include "WebViewLoader.h"
 
+#include "FrameMemory.h"
+
 #include "platform/Logger.h"
 
 #include <QColor>
@@ -59,6 +61,9 @@ Factory factory()
         return nullptr;
     }
     prepareSharedOpenGLContext();
+    // The windows that show the web views are composed through OpenGL from
+    // now on.
+    FrameMemory::keepFrameBlocks();
     // Beside the program, where it is installed, then where it was built.
     const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(TQ_WEBVIEW_INSTALL_DIR),
                              QStringLiteral(TQ_WEBVIEW_BUILD_DIR)};
