@@ -1,0 +1,141 @@
+// Writing the Rich Text target of the 2,000-release document: the filled
+// text written as RTF (MB/s), and as an RTFD package over the package of an
+// earlier run, as publishing does.
+//
+// The summary gives each against a like-for-like reference measured in the
+// same run: writing the RTF against copying its bytes into a buffer of the
+// same size, and writing the package against writing the same bytes to a
+// new file in the same folder (wall time, since the package write waits on
+// the file system).
+
+#include "BigChangelog.h"
+#include "BenchMain.h"
+#include "MachineLoad.h"
+#include "MedianTiming.h"
+
+#include "model/Template.h"
+#include "render/TemplateBuilder.h"
+#include "richtext/RtfWriter.h"
+#include "richtext/RtfdPackage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace tq;
+
+namespace {
+
+// The default rich-text template filled with the large document, made once.
+const AttributedString &filledText()
+{
+    static const AttributedString filled = [] {
+        const ChangelogPtr changelog = bench::bigChangelog();
+        for (const TemplatePtr &templ : changelog->templates()) {
+            if (templ->isRichText())
+                return TemplateBuilder::fillTemplateRTFD(templ->contentRTFD(), QStringLiteral("en"), *changelog,
+                                                         99999);
+        }
+        return AttributedString();
+    }();
+    return filled;
+}
+
+void BM_RtfWrite(benchmark::State &state)
+{
+    const AttributedString &text = filledText();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray rtf = RtfWriter::write(text, RtfWriter::Attachments::PackageFiles);
+        bytes = rtf.size();
+        benchmark::DoNotOptimize(rtf.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+
+void BM_RtfdPackageWrite(benchmark::State &state)
+{
+    const AttributedString &text = filledText();
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Changes.rtfd"));
+    RtfdPackage::write(text, path);
+    for (auto _ : state) {
+        if (!RtfdPackage::write(text, path))
+            state.SkipWithError("the package was not written");
+    }
+}
+
+double wallMs(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void summary()
+{
+    const AttributedString &text = filledText();
+    const QByteArray rtf = RtfWriter::write(text, RtfWriter::Attachments::PackageFiles);
+    std::printf("The Rich Text target of the 2,000-release document (%.1f MB of RTF)\n", double(rtf.size()) / 1e6);
+
+    const std::vector<double> writing = bench::medianMs(
+        {[&] { benchmark::DoNotOptimize(RtfWriter::write(text, RtfWriter::Attachments::PackageFiles).size()); },
+         [&] {
+             QByteArray copy(rtf.size(), Qt::Uninitialized);
+             std::memcpy(copy.data(), rtf.constData(), std::size_t(rtf.size()));
+             benchmark::DoNotOptimize(copy.constData());
+         }},
+        5);
+    std::printf("writing the RTF: %.1f ms (%.0f MB/s) against %.1f ms copying its bytes = ratio %.1f\n", writing[0],
+                double(rtf.size()) / 1e3 / writing[0], writing[1], writing[0] / writing[1]);
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Changes.rtfd"));
+    const QString floorPath = QDir(folder.path()).filePath(QStringLiteral("floor.rtf"));
+    RtfdPackage::write(text, path);
+    std::vector<double> package;
+    std::vector<double> floor;
+    for (int i = 0; i < 5; ++i) {
+        package.push_back(wallMs([&] { RtfdPackage::write(text, path); }));
+        floor.push_back(wallMs([&] {
+            QFile file(floorPath);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(rtf);
+        }));
+        QFile::remove(floorPath);
+    }
+    std::printf("writing the package over the last one: %.1f ms against %.1f ms writing its text to a new file = "
+                "ratio %.1f\n",
+                median(package), median(floor), median(package) / median(floor));
+    bench::printMachineLoad();
+}
+
+} // namespace
+
+BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfdPackageWrite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    bench::runBenchmarks(argc, argv, summary);
+    return 0;
+}
