@@ -1,9 +1,12 @@
 #include "richtext/RtfWriter.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QStringEncoder>
 
+#include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace tq {
@@ -20,41 +23,129 @@ int twips(double points)
     return int(std::lround(std::clamp(points, -1.0e6, 1.0e6) * 20.0));
 }
 
-QByteArray number(int value)
+// The bytes written so far, in a buffer that grows by doubling and is
+// written through a cursor: appending a few bytes costs a bounds check and
+// a copy.
+class Output
 {
-    return QByteArray::number(value);
+public:
+    explicit Output(qsizetype expected) { grow(expected); }
+
+    void append(const char *bytes, qsizetype count)
+    {
+        ensure(count);
+        std::memcpy(m_cursor, bytes, std::size_t(count));
+        m_cursor += count;
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    template<std::size_t N>
+    void append(const char (&literal)[N])
+    {
+        append(literal, qsizetype(N - 1));
+    }
+    void append(char c)
+    {
+        ensure(1);
+        *m_cursor++ = c;
+    }
+    void appendNumber(int value)
+    {
+        ensure(12);
+        m_cursor = std::to_chars(m_cursor, m_cursor + 12, value).ptr;
+    }
+    // Room for `count` more bytes, to be written through the returned
+    // pointer and then passed to advance().
+    char *room(qsizetype count)
+    {
+        ensure(count);
+        return m_cursor;
+    }
+    void advance(qsizetype count) { m_cursor += count; }
+
+    Output &operator+=(char c)
+    {
+        append(c);
+        return *this;
+    }
+    template<std::size_t N>
+    Output &operator+=(const char (&literal)[N])
+    {
+        append(literal);
+        return *this;
+    }
+    Output &operator+=(QByteArrayView bytes)
+    {
+        append(bytes);
+        return *this;
+    }
+
+    QByteArray take()
+    {
+        m_data.resize(m_cursor - m_data.data());
+        return std::move(m_data);
+    }
+
+private:
+    void ensure(qsizetype count)
+    {
+        if (m_end - m_cursor < count)
+            grow(count);
+    }
+    void grow(qsizetype count)
+    {
+        const qsizetype used = m_data.isEmpty() ? 0 : m_cursor - m_data.data();
+        m_data.resize(std::max(used + count, 2 * m_data.size()));
+        m_cursor = m_data.data() + used;
+        m_end = m_data.data() + m_data.size();
+    }
+
+    QByteArray m_data;
+    char *m_cursor = nullptr;
+    char *m_end = nullptr;
+};
+
+void appendNumber(Output &out, int value)
+{
+    out.appendNumber(value);
 }
 
-// Text escaped for RTF: ASCII as it is, everything else as \uN with a "?"
-// for readers without Unicode support (the document says \uc1).
-void appendEscaped(QByteArray &out, QStringView text)
+void appendUnicodeEscape(Output &out, char16_t u)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case u'\\': out += "\\\\"; continue;
-        case u'{': out += "\\{"; continue;
-        case u'}': out += "\\}"; continue;
-        case u'\t': out += "\\tab "; continue;
-        case u'\n': out += "\\par\n"; continue;
-        case 0x2028: out += "\\line "; continue;
-        case 0x00A0: out += "\\~"; continue;
-        default: break;
-        }
-        if (u >= 0x20 && u < 0x7f) {
-            out += char(u);
-        } else if (u >= 0x80) {
-            out += "\\u";
-            out += number(u > 32767 ? int(u) - 65536 : int(u));
-            out += '?';
-        }
-        // Other control characters are dropped.
+    out.append("\\u");
+    out.appendNumber(u > 32767 ? int(u) - 65536 : int(u));
+    out.append('?');
+}
+
+// One character escaped for RTF: ASCII as it is, everything else as \uN
+// with a "?" for readers without Unicode support (the document says \uc1).
+// Other control characters are dropped.
+void appendEscapedChar(Output &out, char16_t u)
+{
+    switch (u) {
+    case u'\\': out.append("\\\\"); return;
+    case u'{': out.append("\\{"); return;
+    case u'}': out.append("\\}"); return;
+    case u'\t': out.append("\\tab "); return;
+    case u'\n': out.append("\\par\n"); return;
+    case 0x2028: out.append("\\line "); return;
+    case 0x00A0: out.append("\\~"); return;
+    default: break;
     }
+    if (u >= 0x20 && u < 0x7f)
+        out.append(char(u));
+    else if (u >= 0x80)
+        appendUnicodeEscape(out, u);
+}
+
+void appendEscaped(Output &out, QStringView text)
+{
+    for (const QChar c : text)
+        appendEscapedChar(out, c.unicode());
 }
 
 // A font name for the font table: in code page 1252 when it fits, so that
 // every reader gets it, else with \uN escapes.
-void appendFontName(QByteArray &out, QStringView name)
+void appendFontName(Output &out, QStringView name)
 {
     QStringEncoder encoder("windows-1252");
     QByteArray bytes;
@@ -67,23 +158,35 @@ void appendFontName(QByteArray &out, QStringView name)
         for (const char b : std::as_const(bytes)) {
             const auto u = static_cast<unsigned char>(b);
             if (u >= 0x20 && u < 0x7f) {
-                out += b;
+                out.append(b);
             } else if (u >= 0x80) {
-                out += "\\'";
-                out += QByteArray::number(u, 16).rightJustified(2, '0');
+                out.append("\\'");
+                out.append(QByteArray::number(u, 16).rightJustified(2, '0'));
             }
         }
         return;
     }
     for (const QChar c : name) {
         const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7f) {
-            out += char(u);
-        } else if (u >= 0x80) {
-            out += "\\u";
-            out += number(u > 32767 ? int(u) - 65536 : int(u));
-            out += '?';
-        }
+        if (u >= 0x20 && u < 0x7f)
+            out.append(char(u));
+        else if (u >= 0x80)
+            appendUnicodeEscape(out, u);
+    }
+}
+
+// Whether a direction class is written right to left (1), left to right
+// (-1) or takes the direction of the text around it (0).
+int strongDirection(QChar::Direction direction)
+{
+    switch (direction) {
+    case QChar::DirR:
+    case QChar::DirAL:
+        return 1;
+    case QChar::DirL:
+        return -1;
+    default:
+        return 0;
     }
 }
 
@@ -93,15 +196,29 @@ int strongDirection(QStringView text, qsizetype i)
     char32_t ucs4 = text.at(i).unicode();
     if (QChar::isHighSurrogate(ucs4) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
         ucs4 = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-    switch (QChar::direction(ucs4)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-        return 1;
-    case QChar::DirL:
-        return -1;
-    default:
-        return 0;
+    return strongDirection(QChar::direction(ucs4));
+}
+
+// What the writer needs to know of each ASCII character: its direction,
+// and whether it is written as it is.
+struct AsciiTable
+{
+    qint8 direction[128];
+    bool plain[128];
+
+    AsciiTable()
+    {
+        for (char16_t u = 0; u < 128; ++u) {
+            direction[u] = qint8(strongDirection(QChar::direction(char32_t(u))));
+            plain[u] = u >= 0x20 && u < 0x7f && u != u'\\' && u != u'{' && u != u'}';
+        }
     }
+};
+
+const AsciiTable &asciiTable()
+{
+    static const AsciiTable table;
+    return table;
 }
 
 QByteArray hexLines(const QByteArray &data)
@@ -126,6 +243,38 @@ QByteArray imageFormat(const QByteArray &data)
     return {};
 }
 
+// The character attributes as the writer spells them: indexes into the
+// font and colour tables and sizes in the units written. Runs of equal
+// styles share one spelling.
+struct CharacterStyle
+{
+    int font = -1;          // -1: none named
+    int halfPoints = 0;
+    bool sized = false;     // false: the default size stands in for none
+    qint8 bold = -1;        // -1: not set, else 0 or 1
+    qint8 italic = -1;
+    qint8 underline = -1;
+    qint8 strikethrough = -1;
+    int foreground = 0;     // 0: none, else the colour table index
+    int background = 0;
+    qint8 superscript = -2; // -2: not set, else -1, 0 or 1
+    bool raised = false;    // whether baseline is set
+    int baseline = 0;       // half points
+
+    bool operator==(const CharacterStyle &other) const = default;
+};
+
+size_t qHash(const CharacterStyle &s, size_t seed = 0)
+{
+    return qHashMulti(seed, s.font, s.halfPoints, s.sized, s.bold, s.italic, s.underline, s.strikethrough,
+                      s.foreground, s.background, s.superscript, s.raised, s.baseline);
+}
+
+qint8 flag(const std::optional<bool> &value)
+{
+    return value ? qint8(*value) : qint8(-1);
+}
+
 class Writer
 {
 public:
@@ -134,128 +283,186 @@ public:
     QByteArray write(const AttributedString &text);
 
 private:
-    QByteArray characterProperties(const TextAttributes &a) const;
-    static QByteArray paragraphProperties(const TextAttributes &a);
-    static void appendDirected(QByteArray &out, QStringView text, bool &rightToLeft);
-    void writePiece(QByteArray &out, QStringView text, const TextAttributes &attributes);
-    void writeAttachment(QByteArray &out, const TextAttachment &attachment);
+    CharacterStyle characterStyle(const TextAttributes &a) const;
+    static QByteArray characterProperties(const CharacterStyle &style);
+    static void appendParagraphProperties(Output &out, const TextAttributes &a);
+    static void appendDirected(Output &out, QStringView text, bool &rightToLeft);
+    void writePiece(Output &out, QStringView text, const TextAttributes &attributes);
+    void writeAttachment(Output &out, const TextAttachment &attachment);
 
     RtfWriter::Attachments m_mode;
     const QStringList &m_fileNames;
     QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    QHash<CharacterStyle, QByteArray> m_characterProperties;
     int m_attachmentIndex = 0;
 };
 
-QByteArray Writer::characterProperties(const TextAttributes &a) const
+CharacterStyle Writer::characterStyle(const TextAttributes &a) const
+{
+    CharacterStyle s;
+    if (a.fontFamily)
+        s.font = m_fontIndex.value(*a.fontFamily, -1);
+    s.halfPoints = int(std::lround(std::clamp(a.fontSize.value_or(kDefaultFontSize), 0.5, 2000.0) * 2));
+    s.sized = a.fontSize.has_value();
+    s.bold = flag(a.bold);
+    s.italic = flag(a.italic);
+    s.underline = flag(a.underline);
+    s.strikethrough = flag(a.strikethrough);
+    if (a.foregroundColor)
+        s.foreground = m_colorIndex.value(a.foregroundColor->rgb(), -1) + 1;
+    if (a.backgroundColor)
+        s.background = m_colorIndex.value(a.backgroundColor->rgb(), -1) + 1;
+    if (a.superscript)
+        s.superscript = qint8(*a.superscript > 0 ? 1 : (*a.superscript < 0 ? -1 : 0));
+    if (a.baselineOffset) {
+        s.raised = true;
+        s.baseline = int(std::lround(std::clamp(*a.baselineOffset, -1000.0, 1000.0) * 2));
+    }
+    return s;
+}
+
+QByteArray Writer::characterProperties(const CharacterStyle &s)
 {
     // Font, size, weight and slant are written for each class of script:
     // after \rtlch for complex scripts, after \dbch for East Asian ones and
     // after \loch for the rest, so that every script keeps its styling.
     // Every run gets a size, the default one when it has none.
-    const QByteArray font = a.fontFamily ? number(int(m_fonts.indexOf(*a.fontFamily))) : QByteArray();
-    const QByteArray size = number(int(std::lround(std::clamp(a.fontSize.value_or(kDefaultFontSize), 0.5, 2000.0) * 2)));
-    QByteArray associated;
-    if (!font.isEmpty())
-        associated += "\\af" + font;
-    associated += "\\afs" + size;
-    if (a.bold)
-        associated += *a.bold ? "\\ab" : "\\ab0";
-    if (a.italic)
-        associated += *a.italic ? "\\ai" : "\\ai0";
-    QByteArray p = "\\rtlch" + associated + " \\ltrch\\dbch" + associated + " \\loch";
-    if (!font.isEmpty())
-        p += "\\f" + font;
-    p += "\\fs" + size;
-    if (a.bold)
-        p += *a.bold ? "\\b" : "\\b0";
-    if (a.italic)
-        p += *a.italic ? "\\i" : "\\i0";
-    if (a.underline)
-        p += *a.underline ? "\\ul" : "\\ulnone";
-    if (a.strikethrough)
-        p += *a.strikethrough ? "\\strike" : "\\strike0";
-    if (a.foregroundColor)
-        p += "\\cf" + number(int(m_colors.indexOf(a.foregroundColor->rgb()) + 1));
-    if (a.backgroundColor) {
-        const QByteArray index = number(int(m_colors.indexOf(a.backgroundColor->rgb()) + 1));
-        p += "\\cb" + index + "\\chcbpat" + index;
+    Output associated(32);
+    if (s.font >= 0) {
+        associated += "\\af";
+        appendNumber(associated, s.font);
     }
-    if (a.superscript)
-        p += *a.superscript > 0 ? "\\super" : (*a.superscript < 0 ? "\\sub" : "\\nosupersub");
-    if (a.baselineOffset) {
-        const int halfPoints = int(std::lround(std::clamp(*a.baselineOffset, -1000.0, 1000.0) * 2));
-        p += halfPoints < 0 ? "\\dn" + number(-halfPoints) : "\\up" + number(halfPoints);
+    associated += "\\afs";
+    appendNumber(associated, s.halfPoints);
+    if (s.bold >= 0)
+        associated += s.bold ? "\\ab" : "\\ab0";
+    if (s.italic >= 0)
+        associated += s.italic ? "\\ai" : "\\ai0";
+    const QByteArray associatedBytes = associated.take();
+    Output p(128);
+    p += "{\\rtlch";
+    p += associatedBytes;
+    p += " \\ltrch\\dbch";
+    p += associatedBytes;
+    p += " \\loch";
+    if (s.font >= 0) {
+        p += "\\f";
+        appendNumber(p, s.font);
+    }
+    p += "\\fs";
+    appendNumber(p, s.halfPoints);
+    if (s.bold >= 0)
+        p += s.bold ? "\\b" : "\\b0";
+    if (s.italic >= 0)
+        p += s.italic ? "\\i" : "\\i0";
+    if (s.underline >= 0)
+        p += s.underline ? "\\ul" : "\\ulnone";
+    if (s.strikethrough >= 0)
+        p += s.strikethrough ? "\\strike" : "\\strike0";
+    if (s.foreground) {
+        p += "\\cf";
+        appendNumber(p, s.foreground);
+    }
+    if (s.background) {
+        p += "\\cb";
+        appendNumber(p, s.background);
+        p += "\\chcbpat";
+        appendNumber(p, s.background);
+    }
+    if (s.superscript != -2)
+        p += s.superscript > 0 ? "\\super" : (s.superscript < 0 ? "\\sub" : "\\nosupersub");
+    if (s.raised) {
+        p += s.baseline < 0 ? "\\dn" : "\\up";
+        appendNumber(p, std::abs(s.baseline));
     }
     // Our own reader learns that the size above only stands in for none.
-    if (!a.fontSize)
+    if (!s.sized)
         p += "\\tqnosize";
-    return p;
+    p += ' ';
+    return p.take();
 }
 
-QByteArray Writer::paragraphProperties(const TextAttributes &a)
+void Writer::appendParagraphProperties(Output &out, const TextAttributes &a)
 {
-    QByteArray p = "\\pard";
+    out += "\\pard";
     const bool rightToLeft = a.baseWritingDirection == WritingDirection::RightToLeft;
     if (rightToLeft)
-        p += "\\rtlpar";
+        out += "\\rtlpar";
     else if (a.baseWritingDirection == WritingDirection::LeftToRight)
-        p += "\\ltrpar";
+        out += "\\ltrpar";
     if (rightToLeft && (!a.alignment || *a.alignment == TextAlignment::Natural)) {
         // Readers without natural alignment start right-to-left paragraphs at
         // the right; \qnatural (or our \tqnoalign, for none) then keeps it
         // natural for those that know it.
-        p += a.alignment ? "\\qr\\qnatural" : "\\qr\\tqnoalign";
+        out += a.alignment ? "\\qr\\qnatural" : "\\qr\\tqnoalign";
     } else if (a.alignment) {
         switch (*a.alignment) {
-        case TextAlignment::Natural: p += "\\qnatural"; break;
-        case TextAlignment::Left: p += "\\ql"; break;
-        case TextAlignment::Right: p += "\\qr"; break;
-        case TextAlignment::Center: p += "\\qc"; break;
-        case TextAlignment::Justified: p += "\\qj"; break;
+        case TextAlignment::Natural: out += "\\qnatural"; break;
+        case TextAlignment::Left: out += "\\ql"; break;
+        case TextAlignment::Right: out += "\\qr"; break;
+        case TextAlignment::Center: out += "\\qc"; break;
+        case TextAlignment::Justified: out += "\\qj"; break;
         }
     }
     if (a.tabStops) {
         for (const TabStop &tab : *a.tabStops) {
             if (tab.alignment == TextAlignment::Right)
-                p += "\\tqr";
+                out += "\\tqr";
             else if (tab.alignment == TextAlignment::Center)
-                p += "\\tqc";
-            p += "\\tx" + number(twips(tab.location));
+                out += "\\tqc";
+            out += "\\tx";
+            appendNumber(out, twips(tab.location));
         }
     }
+    const auto appendTwips = [&out](const char *word, double points) {
+        out += word;
+        appendNumber(out, twips(points));
+    };
     if (a.headIndent)
-        p += "\\li" + number(twips(*a.headIndent));
+        appendTwips("\\li", *a.headIndent);
     if (a.firstLineHeadIndent)
-        p += "\\fi" + number(twips(*a.firstLineHeadIndent - a.headIndent.value_or(0)));
+        appendTwips("\\fi", *a.firstLineHeadIndent - a.headIndent.value_or(0));
     if (a.tailIndent)
-        p += "\\ri" + number(twips(*a.tailIndent));
+        appendTwips("\\ri", *a.tailIndent);
     if (a.paragraphSpacingBefore)
-        p += "\\sb" + number(twips(*a.paragraphSpacingBefore));
+        appendTwips("\\sb", *a.paragraphSpacingBefore);
     if (a.paragraphSpacingAfter)
-        p += "\\sa" + number(twips(*a.paragraphSpacingAfter));
-    if (a.lineHeightMultiple)
-        p += "\\sl" + number(int(std::lround(std::clamp(*a.lineHeightMultiple, 0.0, 100.0) * 240))) + "\\slmult1";
-    return p;
+        appendTwips("\\sa", *a.paragraphSpacingAfter);
+    if (a.lineHeightMultiple) {
+        out += "\\sl";
+        appendNumber(out, int(std::lround(std::clamp(*a.lineHeightMultiple, 0.0, 100.0) * 240)));
+        out += "\\slmult1";
+    }
+    out += '\n';
 }
 
-void Writer::writeAttachment(QByteArray &out, const TextAttachment &attachment)
+void Writer::writeAttachment(Output &out, const TextAttachment &attachment)
 {
     const int index = m_attachmentIndex++;
     const QByteArray format = imageFormat(attachment.data);
-    QByteArray goal;
-    if (attachment.width > 0)
-        goal += "\\picwgoal" + number(twips(attachment.width));
-    if (attachment.height > 0)
-        goal += "\\pichgoal" + number(twips(attachment.height));
+    Output goal(32);
+    if (attachment.width > 0) {
+        goal += "\\picwgoal";
+        appendNumber(goal, twips(attachment.width));
+    }
+    if (attachment.height > 0) {
+        goal += "\\pichgoal";
+        appendNumber(goal, twips(attachment.height));
+    }
 
     switch (m_mode) {
     case RtfWriter::Attachments::PackageFiles: {
         const QString name = index < m_fileNames.size() ? m_fileNames.at(index) : attachment.fileName;
         out += "{{\\NeXTGraphic ";
         appendEscaped(out, name);
-        out += " \\width" + number(twips(attachment.width)) + " \\height" + number(twips(attachment.height))
-            + " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\\'ac}";
+        out += " \\width";
+        appendNumber(out, twips(attachment.width));
+        out += " \\height";
+        appendNumber(out, twips(attachment.height));
+        out += " \\appleattachmentpadding0 \\appleembedtype0 \\appleaqc\n}\\'ac}";
         return;
     }
     case RtfWriter::Attachments::EmbeddedPictures:
@@ -264,14 +471,18 @@ void Writer::writeAttachment(QByteArray &out, const TextAttachment &attachment)
     }
 
     if (!format.isEmpty()) {
-        QByteArray size;
         QBuffer buffer;
         buffer.setData(attachment.data);
         QImageReader reader(&buffer);
         const QSize pixels = reader.size();
-        if (pixels.isValid())
-            size = "\\picw" + number(pixels.width()) + "\\pich" + number(pixels.height());
-        out += "{\\*\\shppict{\\pict\\" + format + "blip" + size + goal;
+        out += "{\\*\\shppict{\\pict\\" + format + "blip";
+        if (pixels.isValid()) {
+            out += "\\picw";
+            appendNumber(out, pixels.width());
+            out += "\\pich";
+            appendNumber(out, pixels.height());
+        }
+        out += goal.take();
         if (m_mode == RtfWriter::Attachments::Embedded) {
             out += "{\\*\\tqfilename ";
             appendEscaped(out, attachment.fileName);
@@ -281,46 +492,75 @@ void Writer::writeAttachment(QByteArray &out, const TextAttachment &attachment)
         return;
     }
     if (m_mode == RtfWriter::Attachments::Embedded) {
-        out += "{\\*\\tqattachment\\tqwidth" + number(twips(attachment.width)) + "\\tqheight"
-            + number(twips(attachment.height)) + "{\\*\\tqfilename ";
+        out += "{\\*\\tqattachment\\tqwidth";
+        appendNumber(out, twips(attachment.width));
+        out += "\\tqheight";
+        appendNumber(out, twips(attachment.height));
+        out += "{\\*\\tqfilename ";
         appendEscaped(out, attachment.fileName);
         out += "}" + hexLines(attachment.data) + "}";
     }
 }
 
-// Text whose right-to-left stretches are marked as such (\rtlch), the rest
-// as left to right; characters without a direction of their own stay in the
-// stretch before them.
-void Writer::appendDirected(QByteArray &out, QStringView text, bool &rightToLeft)
+// Text escaped, its right-to-left stretches marked as such (\rtlch), the
+// rest as left to right; characters without a direction of their own stay
+// in the stretch before them. Stretches of ASCII written as they are go
+// in one copy.
+void Writer::appendDirected(Output &out, QStringView text, bool &rightToLeft)
 {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int direction = strongDirection(text, i);
-        if (direction == 0 || (direction > 0) == rightToLeft)
+    const AsciiTable &ascii = asciiTable();
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (!rightToLeft && s[i] < 0x80 && ascii.plain[s[i]]) {
+            qsizetype end = i + 1;
+            while (end < n && s[end] < 0x80 && ascii.plain[s[end]])
+                ++end;
+            char *to = out.room(end - i);
+            for (qsizetype k = i; k < end; ++k)
+                *to++ = char(s[k]);
+            out.advance(end - i);
+            i = end;
             continue;
-        appendEscaped(out, text.mid(start, i - start));
-        start = i;
-        rightToLeft = direction > 0;
-        out += rightToLeft ? "\\rtlch " : "\\ltrch\\loch ";
+        }
+        const char16_t u = s[i];
+        const int direction = u < 0x80 ? ascii.direction[u] : strongDirection(text, i);
+        if (direction != 0 && (direction > 0) != rightToLeft) {
+            rightToLeft = direction > 0;
+            if (rightToLeft)
+                out += "\\rtlch ";
+            else
+                out += "\\ltrch\\loch ";
+        }
+        appendEscapedChar(out, u);
+        ++i;
     }
-    appendEscaped(out, text.mid(start));
 }
 
-void Writer::writePiece(QByteArray &out, QStringView text, const TextAttributes &attributes)
+void Writer::writePiece(Output &out, QStringView text, const TextAttributes &attributes)
 {
     if (attributes.link) {
-        QString url = *attributes.link;
-        url.replace(u'"', QLatin1String("%22"));
         out += "{\\field{\\*\\fldinst{HYPERLINK \"";
-        appendEscaped(out, url);
+        QStringView url = *attributes.link;
+        for (qsizetype i = 0; i < url.size(); ++i) {
+            if (url[i] == u'"')
+                out += "%22";
+            else
+                appendEscapedChar(out, url[i].unicode());
+        }
         out += "\"}}{\\fldrslt ";
     }
-    out += '{';
-    out += characterProperties(attributes) + ' ';
+    const CharacterStyle style = characterStyle(attributes);
+    auto properties = m_characterProperties.constFind(style);
+    if (properties == m_characterProperties.cend())
+        properties = m_characterProperties.insert(style, characterProperties(style));
+    out += *properties;
     bool rightToLeft = false;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).unicode() == kAttachmentChar && attributes.attachment) {
+    if (attributes.attachment) {
+        for (qsizetype i = text.indexOf(QChar(kAttachmentChar)); i >= 0;
+             i = text.indexOf(QChar(kAttachmentChar), start)) {
             appendDirected(out, text.mid(start, i - start), rightToLeft);
             writeAttachment(out, *attributes.attachment);
             start = i + 1;
@@ -336,31 +576,51 @@ QByteArray Writer::write(const AttributedString &text)
 {
     // Font 0 is the default one, for runs that name no font.
     m_fonts.append(kDefaultFont);
+    m_fontIndex.insert(kDefaultFont, 0);
+    qsizetype attachmentBytes = 0;
     for (const AttributeRun &run : text.runs()) {
         const TextAttributes &a = run.attributes;
-        if (a.fontFamily && !m_fonts.contains(*a.fontFamily))
+        if (a.fontFamily && !m_fontIndex.contains(*a.fontFamily)) {
+            m_fontIndex.insert(*a.fontFamily, int(m_fonts.size()));
             m_fonts.append(*a.fontFamily);
-        for (const auto &color : {a.foregroundColor, a.backgroundColor}) {
-            if (color && !m_colors.contains(color->rgb()))
-                m_colors.append(color->rgb());
         }
+        for (const auto &color : {a.foregroundColor, a.backgroundColor}) {
+            if (color && !m_colorIndex.contains(color->rgb())) {
+                m_colorIndex.insert(color->rgb(), int(m_colors.size()));
+                m_colors.append(color->rgb());
+            }
+        }
+        if (a.attachment && m_mode != RtfWriter::Attachments::PackageFiles)
+            attachmentBytes += a.attachment->data.size();
     }
 
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    const QString &string = text.text();
+    const QList<AttributeRun> &runs = text.runs();
+    // Room for the text, the styling of every run and the attachments'
+    // hex digits, so that the output grows in place.
+    Output out(1024 + string.size() + runs.size() * 80 + attachmentBytes * 2 + attachmentBytes / 32);
+    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         QString name = m_fonts.at(i);
         name.remove(u';').remove(u'{').remove(u'}').remove(u'\\');
-        out += "{\\f" + number(int(i)) + "\\fnil\\fcharset0 ";
+        out += "{\\f";
+        appendNumber(out, int(i));
+        out += "\\fnil\\fcharset0 ";
         appendFontName(out, name);
         out += ";}";
     }
     out += "}\n{\\colortbl;";
-    for (const QRgb rgb : std::as_const(m_colors))
-        out += "\\red" + number(qRed(rgb)) + "\\green" + number(qGreen(rgb)) + "\\blue" + number(qBlue(rgb)) + ';';
+    for (const QRgb rgb : std::as_const(m_colors)) {
+        out += "\\red";
+        appendNumber(out, qRed(rgb));
+        out += "\\green";
+        appendNumber(out, qGreen(rgb));
+        out += "\\blue";
+        appendNumber(out, qBlue(rgb));
+        out += ';';
+    }
     out += "}\n";
 
-    const QString &string = text.text();
-    const QList<AttributeRun> &runs = text.runs();
     qsizetype runIndex = 0;
     qsizetype runStart = 0;
     qsizetype position = 0;
@@ -371,7 +631,7 @@ QByteArray Writer::write(const AttributedString &text)
             runStart += runs[runIndex].length;
             ++runIndex;
         }
-        out += paragraphProperties(runs[runIndex].attributes) + '\n';
+        appendParagraphProperties(out, runs[runIndex].attributes);
         while (position < paragraphEnd) {
             while (runStart + runs[runIndex].length <= position) {
                 runStart += runs[runIndex].length;
@@ -383,7 +643,7 @@ QByteArray Writer::write(const AttributedString &text)
         }
     }
     out += "}\n";
-    return out;
+    return out.take();
 }
 
 } // namespace
