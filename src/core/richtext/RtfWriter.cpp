@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QIODevice>
 #include <QImageReader>
 #include <QStringEncoder>
 
@@ -23,13 +24,15 @@ int twips(double points)
     return int(std::lround(std::clamp(points, -1.0e6, 1.0e6) * 20.0));
 }
 
-// The bytes written so far, in a buffer that grows by doubling and is
-// written through a cursor: appending a few bytes costs a bounds check and
-// a copy.
+// The bytes written, through a cursor into a buffer: appending a few
+// bytes costs a bounds check and a copy. Without a device the buffer grows
+// by doubling and holds the whole output; with one, every full buffer goes
+// to the device, so a large output never sits in memory (nor costs fresh
+// pages) as a whole.
 class Output
 {
 public:
-    explicit Output(qsizetype expected) { grow(expected); }
+    explicit Output(qsizetype expected, QIODevice *device = nullptr) : m_device(device) { grow(expected); }
 
     void append(const char *bytes, qsizetype count)
     {
@@ -79,17 +82,33 @@ public:
         return *this;
     }
 
+    // Everything written, without a device.
     QByteArray take()
     {
         m_data.resize(m_cursor - m_data.data());
         return std::move(m_data);
+    }
+    // Hands the rest to the device; whether it took every byte.
+    bool finish()
+    {
+        flush();
+        return m_deviceOk;
     }
 
 private:
     void ensure(qsizetype count)
     {
         if (m_end - m_cursor < count)
-            grow(count);
+            makeRoom(count);
+    }
+    void makeRoom(qsizetype count)
+    {
+        if (m_device) {
+            flush();
+            if (m_end - m_cursor >= count)
+                return;
+        }
+        grow(count);
     }
     void grow(qsizetype count)
     {
@@ -98,7 +117,17 @@ private:
         m_cursor = m_data.data() + used;
         m_end = m_data.data() + m_data.size();
     }
+    // After a failed write the rest is dropped.
+    void flush()
+    {
+        const qsizetype used = m_cursor - m_data.data();
+        if (m_deviceOk && used > 0 && m_device->write(m_data.constData(), used) != used)
+            m_deviceOk = false;
+        m_cursor = m_data.data();
+    }
 
+    QIODevice *m_device = nullptr;
+    bool m_deviceOk = true;
     QByteArray m_data;
     char *m_cursor = nullptr;
     char *m_end = nullptr;
@@ -280,7 +309,10 @@ class Writer
 public:
     Writer(RtfWriter::Attachments mode, const QStringList &fileNames) : m_mode(mode), m_fileNames(fileNames) {}
 
-    QByteArray write(const AttributedString &text);
+    // Takes the fonts and colours of `text` into the tables; the expected
+    // size of its RTF.
+    qsizetype prepare(const AttributedString &text);
+    void write(const AttributedString &text, Output &out);
 
 private:
     CharacterStyle characterStyle(const TextAttributes &a) const;
@@ -572,7 +604,7 @@ void Writer::writePiece(Output &out, QStringView text, const TextAttributes &att
         out += "}}";
 }
 
-QByteArray Writer::write(const AttributedString &text)
+qsizetype Writer::prepare(const AttributedString &text)
 {
     // Font 0 is the default one, for runs that name no font.
     m_fonts.append(kDefaultFont);
@@ -594,11 +626,12 @@ QByteArray Writer::write(const AttributedString &text)
             attachmentBytes += a.attachment->data.size();
     }
 
-    const QString &string = text.text();
-    const QList<AttributeRun> &runs = text.runs();
-    // Room for the text, the styling of every run and the attachments'
-    // hex digits, so that the output grows in place.
-    Output out(1024 + string.size() + runs.size() * 80 + attachmentBytes * 2 + attachmentBytes / 32);
+    // The text, the styling of every run and the attachments' hex digits.
+    return 1024 + text.length() + text.runs().size() * 80 + attachmentBytes * 2 + attachmentBytes / 32;
+}
+
+void Writer::write(const AttributedString &text, Output &out)
+{
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         QString name = m_fonts.at(i);
@@ -621,6 +654,8 @@ QByteArray Writer::write(const AttributedString &text)
     }
     out += "}\n";
 
+    const QString &string = text.text();
+    const QList<AttributeRun> &runs = text.runs();
     qsizetype runIndex = 0;
     qsizetype runStart = 0;
     qsizetype position = 0;
@@ -643,7 +678,6 @@ QByteArray Writer::write(const AttributedString &text)
         }
     }
     out += "}\n";
-    return out.take();
 }
 
 } // namespace
@@ -651,7 +685,19 @@ QByteArray Writer::write(const AttributedString &text)
 QByteArray RtfWriter::write(const AttributedString &text, Attachments attachments, const QStringList &fileNames)
 {
     Writer writer(attachments, fileNames);
-    return writer.write(text);
+    Output out(writer.prepare(text));
+    writer.write(text, out);
+    return out.take();
+}
+
+bool RtfWriter::write(QIODevice *device, const AttributedString &text, Attachments attachments,
+                      const QStringList &fileNames)
+{
+    constexpr qsizetype kPiece = 1024 * 1024;
+    Writer writer(attachments, fileNames);
+    Output out(std::min(writer.prepare(text), kPiece), device);
+    writer.write(text, out);
+    return out.finish();
 }
 
 } // namespace tq

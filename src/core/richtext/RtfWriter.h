@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+class QIODevice;
+
 namespace tq {
 
 // Writes an attributed string as RTF that Cocoa, LibreOffice and Word read
@@ -28,6 +30,11 @@ public:
     // attachment character in text order.
     static QByteArray write(const AttributedString &text, Attachments attachments = Attachments::EmbeddedPictures,
                             const QStringList &fileNames = {});
+    // The same bytes written to `device` as they are made, a piece at a
+    // time, so that a long text's RTF is never held whole. False when the
+    // device takes less than it is given; nothing more is written then.
+    static bool write(QIODevice *device, const AttributedString &text,
+                      Attachments attachments = Attachments::EmbeddedPictures, const QStringList &fileNames = {});
 };
 
 } // namespace tq

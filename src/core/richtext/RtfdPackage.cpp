@@ -121,10 +121,12 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
     return named;
 }
 
-bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
+// Writes a file with what `contents` writes into it, which says whether
+// the file took it all.
+bool writeFile(const QString &path, const std::function<bool(QIODevice *)> &contents, QString *errorText)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !contents(&file) || !file.flush()) {
         if (errorText)
             *errorText = file.errorString();
         return false;
@@ -136,6 +138,11 @@ bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
         return false;
     }
     return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &data, QString *errorText)
+{
+    return writeFile(path, [&data](QIODevice *file) { return file->write(data) == data.size(); }, errorText);
 }
 
 } // namespace
@@ -325,8 +332,11 @@ bool RtfdPackage::write(const AttributedString &text, const QString &path, QStri
     const QDir stagingDir(staging.path);
 
     const QStringList names = attachmentFileNames(text);
-    if (!writeFile(stagingDir.filePath(kTextFileName),
-                   RtfWriter::write(text, RtfWriter::Attachments::PackageFiles, names), errorText))
+    // The text goes to its file as it is written, never held whole.
+    const auto writeText = [&](QIODevice *file) {
+        return RtfWriter::write(file, text, RtfWriter::Attachments::PackageFiles, names);
+    };
+    if (!writeFile(stagingDir.filePath(kTextFileName), writeText, errorText))
         return false;
     QStringList stored;
     qsizetype index = 0;
@@ -379,7 +389,10 @@ bool writeRichTextFile(const AttributedString &text, const QString &path, QStrin
         return false;
     }
     file.close();
-    if (!writeFile(staging.path, richTextFileData(text), errorText))
+    const auto writeText = [&text](QIODevice *out) {
+        return RtfWriter::write(out, text, RtfWriter::Attachments::Embedded);
+    };
+    if (!writeFile(staging.path, writeText, errorText))
         return false;
     if (!commitIntoPlace(staging.path, path, errorText))
         return false;

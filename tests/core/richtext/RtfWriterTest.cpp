@@ -2,6 +2,8 @@
 
 #include "TestData.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using namespace tq;
@@ -180,4 +182,36 @@ TEST(RtfWriterTest, WritesTheSameBytesInEveryAttachmentMode)
         EXPECT_TRUE(written == expected) << firstDifference(written, expected);
     }
     EXPECT_EQ(RtfWriter::write(AttributedString()), test::readTestData(QStringLiteral("richtext/writer/empty.rtf")));
+}
+
+// Written to a device, a piece at a time, the bytes are the same, also
+// for a text whose RTF spans many pieces and an attachment larger than a
+// piece; a device that takes less than it is given fails the write.
+TEST(RtfWriterTest, WritesTheSameBytesToADevice)
+{
+    AttributedString large = variedText();
+    TextAttributes bold;
+    bold.bold = true;
+    for (int i = 0; i < 20'000; ++i)
+        large.append(QStringLiteral("Change %1 \u05d0 ").arg(i), i % 2 ? bold : TextAttributes());
+    TextAttributes big;
+    big.attachment = TextAttachment{QStringLiteral("big.bin"), QByteArray(3 * 1024 * 1024, '\x5a'), 0, 0};
+    large.append(QStringLiteral("\uFFFC"), big);
+    large.append(variedText());
+
+    for (const RtfWriter::Attachments mode :
+         {RtfWriter::Attachments::EmbeddedPictures, RtfWriter::Attachments::PackageFiles,
+          RtfWriter::Attachments::Embedded}) {
+        SCOPED_TRACE(int(mode));
+        const QByteArray whole = RtfWriter::write(large, mode, {QStringLiteral("one.png")});
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(RtfWriter::write(&buffer, large, mode, {QStringLiteral("one.png")}));
+        EXPECT_GT(whole.size(), 1024 * 1024);
+        EXPECT_TRUE(buffer.data() == whole) << firstDifference(buffer.data(), whole);
+    }
+
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(RtfWriter::write(&readOnly, variedText()));
 }
