@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tq {
 
@@ -45,6 +46,29 @@ bool escapedBackslashes(const QByteArray &buffer, qsizetype position)
     return count % 2 == 1;
 }
 
+// Where the next attachment's control word starts at or after `from`, or
+// -1. Texts are long and attachments few: the search runs from one "X",
+// rare in RTF, to the next at the speed of memchr.
+qsizetype indexOfAttachmentMarker(const QByteArray &buffer, qsizetype from)
+{
+    static constexpr char kMarker[] = "\\NeXTGraphic";
+    constexpr qsizetype kLength = sizeof kMarker - 1;
+    constexpr qsizetype kX = 3; // the marker's "X"
+    const char *data = buffer.constData();
+    const char *end = data + buffer.size();
+    const char *x = data + from + kX;
+    while (x < end) {
+        x = static_cast<const char *>(std::memchr(x, 'X', std::size_t(end - x)));
+        if (!x)
+            return -1;
+        const char *start = x - kX;
+        if (end - start >= kLength && std::memcmp(start, kMarker, kLength) == 0)
+            return start - data;
+        ++x;
+    }
+    return -1;
+}
+
 // The attachment names a package's text gives, read from `path` piece by
 // piece: only the groups that name an attachment are parsed (with the
 // text's own header before them), so a text of any length is checked in
@@ -54,11 +78,18 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
 {
     constexpr qint64 kChunk = 4 * 1024 * 1024;
     constexpr qsizetype kMaxGroup = 64 * 1024; // far beyond any name a writer gives
-    static const QByteArray kMarker("\\NeXTGraphic");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray buffer = file.read(kChunk);
+    // Reads the next piece onto the end of the buffer, in place.
+    const auto readPiece = [&file](QByteArray &into) {
+        const qsizetype kept = into.size();
+        into.resize(kept + kChunk);
+        const qint64 read = file.read(into.data() + kept, kChunk);
+        into.resize(kept + std::max<qint64>(read, 0));
+    };
+    QByteArray buffer;
+    readPiece(buffer);
     if (!RtfReader::looksLikeRtf(buffer))
         return std::nullopt;
     // The document's header (its code page above all) up to its first group.
@@ -72,7 +103,7 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
     bool atEnd = file.atEnd();
     qsizetype from = 0;
     while (true) {
-        const qsizetype marker = buffer.indexOf(kMarker, from);
+        const qsizetype marker = indexOfAttachmentMarker(buffer, from);
         if (marker < 0) {
             if (atEnd)
                 break;
@@ -113,7 +144,7 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
             buffer.remove(0, open);
             from = 0;
         }
-        buffer += file.read(kChunk);
+        readPiece(buffer);
         atEnd = file.atEnd();
         if (file.error() != QFileDevice::NoError)
             return std::nullopt;

@@ -154,12 +154,16 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         qsizetype textBefore; // bytes of text before the group
         QStringList files;    // besides TXT.rtf
         bool package;
+        char fill = 'w';      // what the text before the group is made of
     } cases[] = {
         {"only its text", 0, {}, true},
         {"a named attachment", 10, {QStringLiteral("pic\u00e9.png")}, true},
         {"a named attachment far into the text", 5 * 1024 * 1024, {QStringLiteral("pic\u00e9.png")}, true},
         {"a group across two pieces", 4 * 1024 * 1024 - header.size() - 20, {QStringLiteral("pic\u00e9.png")}, true},
         {"a file the text does not name", 10, {QStringLiteral("pic\u00e9.png"), QStringLiteral("other.png")}, false},
+        {"a group after a text of letters the control word shares", 3 * 1024 * 1024 + 5,
+         {QStringLiteral("pic\u00e9.png")}, true, 'X'},
+        {"a text of such letters alone", 3 * 1024 * 1024, {}, true, 'X'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +172,7 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         ASSERT_TRUE(QDir().mkpath(package));
         QFile rtf(package + QStringLiteral("/TXT.rtf"));
         ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
-        rtf.write(header + QByteArray(c.textBefore, 'w') + (c.files.isEmpty() ? QByteArray() : group) + "}");
+        rtf.write(header + QByteArray(c.textBefore, c.fill) + (c.files.isEmpty() ? QByteArray() : group) + "}");
         rtf.close();
         for (const QString &name : c.files) {
             QFile file(package + QLatin1Char('/') + name);
