@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QStringEncoder>
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -317,6 +318,8 @@ public:
 private:
     CharacterStyle characterStyle(const TextAttributes &a) const;
     static QByteArray characterProperties(const CharacterStyle &style);
+    // The index in m_spellings of the character properties of `a`.
+    qsizetype characterSpelling(const TextAttributes &a);
     static void appendParagraphProperties(Output &out, const TextAttributes &a);
     static void appendDirected(Output &out, QStringView text, bool &rightToLeft);
     void writePiece(Output &out, QStringView text, const TextAttributes &attributes);
@@ -328,7 +331,17 @@ private:
     QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
-    QHash<CharacterStyle, QByteArray> m_characterProperties;
+    // Each distinct style spelt once, and the styles of the attributes seen
+    // last by their address: runs that share one copy of their attributes
+    // (the text is not changed while it is written) skip the lookup.
+    QHash<CharacterStyle, qsizetype> m_styleIndex;
+    QList<QByteArray> m_spellings;
+    struct Recent
+    {
+        const TextAttributes *attributes = nullptr;
+        qsizetype spelling = 0;
+    };
+    std::array<Recent, 64> m_recent;
     int m_attachmentIndex = 0;
 };
 
@@ -570,6 +583,21 @@ void Writer::appendDirected(Output &out, QStringView text, bool &rightToLeft)
     }
 }
 
+qsizetype Writer::characterSpelling(const TextAttributes &a)
+{
+    Recent &recent = m_recent[(quintptr(&a) >> 4) % m_recent.size()];
+    if (recent.attributes == &a)
+        return recent.spelling;
+    const CharacterStyle style = characterStyle(a);
+    auto known = m_styleIndex.constFind(style);
+    if (known == m_styleIndex.cend()) {
+        known = m_styleIndex.insert(style, m_spellings.size());
+        m_spellings.append(characterProperties(style));
+    }
+    recent = {&a, known.value()};
+    return known.value();
+}
+
 void Writer::writePiece(Output &out, QStringView text, const TextAttributes &attributes)
 {
     if (attributes.link) {
@@ -583,11 +611,7 @@ void Writer::writePiece(Output &out, QStringView text, const TextAttributes &att
         }
         out += "\"}}{\\fldrslt ";
     }
-    const CharacterStyle style = characterStyle(attributes);
-    auto properties = m_characterProperties.constFind(style);
-    if (properties == m_characterProperties.cend())
-        properties = m_characterProperties.insert(style, characterProperties(style));
-    out += *properties;
+    out += m_spellings.at(characterSpelling(attributes));
     bool rightToLeft = false;
     qsizetype start = 0;
     if (attributes.attachment) {
