@@ -3,10 +3,10 @@
 // earlier run, as publishing does.
 //
 // The summary gives each against a like-for-like reference measured in the
-// same run: writing the RTF against copying its bytes into a buffer of the
-// same size, and writing the package against writing the same bytes to a
-// new file in the same folder (wall time, since the package write waits on
-// the file system).
+// same run: making the RTF, handed to a device that copies and drops it,
+// against handing the finished bytes to that device, and writing the package
+// against writing the same bytes to a new file in the same folder (wall
+// time, since the package write waits on the file system).
 
 #include "BigChangelog.h"
 #include "BenchMain.h"
@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,26 @@ const AttributedString &filledText()
     return filled;
 }
 
+// Copies every byte it takes into one scratch piece, as a file takes them
+// into its cache, and keeps none.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() : m_scratch(1024 * 1024, Qt::Uninitialized) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        for (qint64 done = 0; done < length; done += m_scratch.size())
+            std::memcpy(m_scratch.data(), data + done, std::size_t(std::min<qint64>(m_scratch.size(), length - done)));
+        return length;
+    }
+
+private:
+    QByteArray m_scratch;
+};
+
 void BM_RtfWrite(benchmark::State &state)
 {
     const AttributedString &text = filledText();
@@ -61,6 +82,17 @@ void BM_RtfWrite(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["MB"] = double(bytes) / 1e6;
+}
+
+// As publishing writes it: to the device a piece at a time.
+void BM_RtfWriteToDevice(benchmark::State &state)
+{
+    const AttributedString &text = filledText();
+    const qint64 bytes = RtfWriter::write(text, RtfWriter::Attachments::PackageFiles).size();
+    NullDevice device;
+    for (auto _ : state)
+        RtfWriter::write(&device, text, RtfWriter::Attachments::PackageFiles);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void BM_RtfdPackageWrite(benchmark::State &state)
@@ -95,16 +127,13 @@ void summary()
     const QByteArray rtf = RtfWriter::write(text, RtfWriter::Attachments::PackageFiles);
     std::printf("The Rich Text target of the 2,000-release document (%.1f MB of RTF)\n", double(rtf.size()) / 1e6);
 
+    NullDevice device;
     const std::vector<double> writing = bench::medianMs(
-        {[&] { benchmark::DoNotOptimize(RtfWriter::write(text, RtfWriter::Attachments::PackageFiles).size()); },
-         [&] {
-             QByteArray copy(rtf.size(), Qt::Uninitialized);
-             std::memcpy(copy.data(), rtf.constData(), std::size_t(rtf.size()));
-             benchmark::DoNotOptimize(copy.constData());
-         }},
+        {[&] { RtfWriter::write(&device, text, RtfWriter::Attachments::PackageFiles); },
+         [&] { device.write(rtf); }},
         5);
-    std::printf("writing the RTF: %.1f ms (%.0f MB/s) against %.1f ms copying its bytes = ratio %.1f\n", writing[0],
-                double(rtf.size()) / 1e3 / writing[0], writing[1], writing[0] / writing[1]);
+    std::printf("making the RTF: %.1f ms (%.0f MB/s) against %.2f ms handing over its bytes = ratio %.1f\n",
+                writing[0], double(rtf.size()) / 1e3 / writing[0], writing[1], writing[0] / writing[1]);
 
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("Changes.rtfd"));
@@ -130,6 +159,7 @@ void summary()
 } // namespace
 
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfWriteToDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfdPackageWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
