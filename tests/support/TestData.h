@@ -10,4 +10,7 @@ QString testDataPath(const QString &relative);
 // Contents of a file under tests/data; fails the current test when missing.
 QByteArray readTestData(const QString &relative);
 
+// The smallest valid PNG: one transparent pixel.
+QByteArray tinyPng();
+
 } // namespace tq::test

@@ -369,40 +369,47 @@ CharacterStyle Writer::characterStyle(const TextAttributes &a) const
     return s;
 }
 
+// The control words of font, size, weight and slant, for Latin text or
+// associated with the text of other scripts.
+struct FontWords
+{
+    const char *font;
+    const char *size;
+    const char *bold;
+    const char *notBold;
+    const char *italic;
+    const char *notItalic;
+};
+constexpr FontWords kWords{"\\f", "\\fs", "\\b", "\\b0", "\\i", "\\i0"};
+constexpr FontWords kAssociatedWords{"\\af", "\\afs", "\\ab", "\\ab0", "\\ai", "\\ai0"};
+
+void appendFontStyling(Output &out, const CharacterStyle &s, const FontWords &words)
+{
+    if (s.font >= 0) {
+        out += words.font;
+        appendNumber(out, s.font);
+    }
+    out += words.size;
+    appendNumber(out, s.halfPoints);
+    if (s.bold >= 0)
+        out += s.bold ? words.bold : words.notBold;
+    if (s.italic >= 0)
+        out += s.italic ? words.italic : words.notItalic;
+}
+
 QByteArray Writer::characterProperties(const CharacterStyle &s)
 {
     // Font, size, weight and slant are written for each class of script:
     // after \rtlch for complex scripts, after \dbch for East Asian ones and
     // after \loch for the rest, so that every script keeps its styling.
     // Every run gets a size, the default one when it has none.
-    Output associated(32);
-    if (s.font >= 0) {
-        associated += "\\af";
-        appendNumber(associated, s.font);
-    }
-    associated += "\\afs";
-    appendNumber(associated, s.halfPoints);
-    if (s.bold >= 0)
-        associated += s.bold ? "\\ab" : "\\ab0";
-    if (s.italic >= 0)
-        associated += s.italic ? "\\ai" : "\\ai0";
-    const QByteArray associatedBytes = associated.take();
-    Output p(128);
+    Output p(160);
     p += "{\\rtlch";
-    p += associatedBytes;
+    appendFontStyling(p, s, kAssociatedWords);
     p += " \\ltrch\\dbch";
-    p += associatedBytes;
+    appendFontStyling(p, s, kAssociatedWords);
     p += " \\loch";
-    if (s.font >= 0) {
-        p += "\\f";
-        appendNumber(p, s.font);
-    }
-    p += "\\fs";
-    appendNumber(p, s.halfPoints);
-    if (s.bold >= 0)
-        p += s.bold ? "\\b" : "\\b0";
-    if (s.italic >= 0)
-        p += s.italic ? "\\i" : "\\i0";
+    appendFontStyling(p, s, kWords);
     if (s.underline >= 0)
         p += s.underline ? "\\ul" : "\\ulnone";
     if (s.strikethrough >= 0)

@@ -8,16 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace tq;
+using tq::test::tinyPng;
 
 namespace {
-
-// The smallest valid PNG: one transparent pixel.
-QByteArray tinyPng()
-{
-    return QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
-                               "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201f0"
-                               "0000000049454e44ae426082");
-}
 
 AttributedString richSample()
 {
