@@ -296,8 +296,11 @@ struct CharacterStyle
 
 size_t qHash(const CharacterStyle &s, size_t seed = 0)
 {
-    return qHashMulti(seed, s.font, s.halfPoints, s.sized, s.bold, s.italic, s.underline, s.strikethrough,
-                      s.foreground, s.background, s.superscript, s.raised, s.baseline);
+    // Packed into three words: one lookup per piece of text.
+    const auto word = [](int high, int low) { return quint64(quint32(high)) << 32 | quint32(low); };
+    const int flags = (s.bold + 1) | (s.italic + 1) << 2 | (s.underline + 1) << 4 | (s.strikethrough + 1) << 6
+        | (s.superscript + 2) << 8 | int(s.sized) << 11 | int(s.raised) << 12;
+    return qHashMulti(seed, word(s.font, s.halfPoints), word(s.foreground, s.background), word(s.baseline, flags));
 }
 
 qint8 flag(const std::optional<bool> &value)
@@ -641,20 +644,27 @@ qsizetype Writer::prepare(const AttributedString &text)
     m_fonts.append(kDefaultFont);
     m_fontIndex.insert(kDefaultFont, 0);
     qsizetype attachmentBytes = 0;
+    // Attributes met lately by their address, whose fonts and colours are
+    // in the tables already.
+    std::array<const TextAttributes *, 64> taken{};
     for (const AttributeRun &run : text.runs()) {
         const TextAttributes &a = run.attributes;
+        if (a.attachment && m_mode != RtfWriter::Attachments::PackageFiles)
+            attachmentBytes += a.attachment->data.size();
+        const TextAttributes *&slot = taken[(quintptr(&a) >> 4) % taken.size()];
+        if (slot == &a)
+            continue;
+        slot = &a;
         if (a.fontFamily && !m_fontIndex.contains(*a.fontFamily)) {
             m_fontIndex.insert(*a.fontFamily, int(m_fonts.size()));
             m_fonts.append(*a.fontFamily);
         }
-        for (const auto &color : {a.foregroundColor, a.backgroundColor}) {
-            if (color && !m_colorIndex.contains(color->rgb())) {
-                m_colorIndex.insert(color->rgb(), int(m_colors.size()));
-                m_colors.append(color->rgb());
+        for (const std::optional<QColor> *color : {&a.foregroundColor, &a.backgroundColor}) {
+            if (*color && !m_colorIndex.contains((*color)->rgb())) {
+                m_colorIndex.insert((*color)->rgb(), int(m_colors.size()));
+                m_colors.append((*color)->rgb());
             }
         }
-        if (a.attachment && m_mode != RtfWriter::Attachments::PackageFiles)
-            attachmentBytes += a.attachment->data.size();
     }
 
     // The text, the styling of every run and the attachments' hex digits.
