@@ -8,8 +8,8 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace tq {
 
@@ -41,7 +41,11 @@ public:
         std::memcpy(m_cursor, bytes, std::size_t(count));
         m_cursor += count;
     }
-    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    void append(QByteArrayView bytes)
+    {
+        if (!bytes.isEmpty())
+            append(bytes.data(), bytes.size());
+    }
     template<std::size_t N>
     void append(const char (&literal)[N])
     {
