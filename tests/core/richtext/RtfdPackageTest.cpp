@@ -1,5 +1,6 @@
 #include "richtext/BuiltInRichText.h"
 #include "richtext/RtfdPackage.h"
+#include "richtext/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,26 @@ TEST(RtfdPackageTest, WritesAndReadsAPackageWithAttachments)
     ASSERT_TRUE(read.has_value()) << error.toStdString();
     EXPECT_EQ(*read, text);
     EXPECT_EQ(readRichTextFile(path), text);
+
+    // The files hold the bytes the writer gives: the package's text names
+    // its attachments, the single file embeds them. Both are written to
+    // disk as they are made; long enough here to take many pieces.
+    AttributedString longText = text;
+    TextAttributes bold;
+    bold.bold = true;
+    for (int i = 0; i < 30'000; ++i)
+        longText.append(QStringLiteral("line %1\n").arg(i), i % 2 ? TextAttributes() : bold);
+    ASSERT_TRUE(RtfdPackage::write(longText, path, &error)) << error.toStdString();
+    QFile packageText(path + QStringLiteral("/TXT.rtf"));
+    ASSERT_TRUE(packageText.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(packageText.readAll()
+                == RtfWriter::write(longText, RtfWriter::Attachments::PackageFiles,
+                                    RtfdPackage::attachmentFileNames(longText)));
+    const QString single = folder.filePath(QStringLiteral("Notes.rtf"));
+    ASSERT_TRUE(writeRichTextFile(longText, single, &error)) << error.toStdString();
+    QFile singleFile(single);
+    ASSERT_TRUE(singleFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(singleFile.readAll() == richTextFileData(longText));
 }
 
 TEST(RtfdPackageTest, AttachmentNamesAreCleanedAndUnique)
