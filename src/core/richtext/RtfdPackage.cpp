@@ -54,6 +54,8 @@ qsizetype indexOfAttachmentMarker(const QByteArray &buffer, qsizetype from)
     static constexpr char kMarker[] = "\\NeXTGraphic";
     constexpr qsizetype kLength = sizeof kMarker - 1;
     constexpr qsizetype kX = 3; // the marker's "X"
+    if (from + kX >= buffer.size())
+        return -1;
     const char *data = buffer.constData();
     const char *end = data + buffer.size();
     const char *x = data + from + kX;
