@@ -16,7 +16,8 @@
 //    fresh process that only reads its bytes;
 //  - publishing the three default targets of the 2,000-release document:
 //    wall time against the write floor, writing the same bytes to files in
-//    the same folder (median of three);
+//    the same folder (median of three), with each target's own time beside
+//    it;
 //  - republishing over the files of the first run: wall time against the
 //    first run, at every size.
 // "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
@@ -154,15 +155,19 @@ Targets addTargets(Changelog &changelog, const QString &folder, BookmarkStore &s
     return targets;
 }
 
-// Publishes the targets; the wall time in milliseconds. A target that fails
-// is a cliff.
+// Publishes the targets; the wall time in milliseconds, and with `perTarget`
+// each target's own. A target that fails is a cliff.
 double publish(Publisher &publisher, Changelog &changelog, const QList<PublishTargetPtr> &targets, int copies,
-               const char *step)
+               const char *step, std::vector<double> *perTarget = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer targetClock;
     for (const PublishTargetPtr &target : targets) {
+        targetClock.start();
         const Publisher::Outcome outcome = publisher.publishTarget(changelog, *target, QString());
+        if (perTarget)
+            perTarget->push_back(double(targetClock.nsecsElapsed()) / 1e6);
         if (!outcome.written || outcome.messages.contains(QStringLiteral("🛑"))
             || outcome.messages.contains(QStringLiteral("🐞")))
             cliff(step, copies, target->type() + QStringLiteral(": ") + outcome.messages);
@@ -284,9 +289,13 @@ int main(int argc, char **argv)
             // The three default targets against the write floor.
             std::vector<double> publishMs;
             std::vector<double> floorMs;
+            std::vector<std::vector<double>> targetMs(size_t(targets.defaults.size()));
             qint64 bytes = 0;
             for (int run = 0; run < 3; ++run) {
-                publishMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing"));
+                std::vector<double> perTarget;
+                publishMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing", &perTarget));
+                for (size_t i = 0; i < perTarget.size(); ++i)
+                    targetMs[i].push_back(perTarget[i]);
                 const auto files = writtenFiles(targets.defaults);
                 bytes = 0;
                 for (const auto &file : files)
@@ -296,6 +305,11 @@ int main(int argc, char **argv)
             std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.0f ms = ratio %.2f "
                         "(goal: at most 5)\n",
                         double(bytes) / 1e6, median(publishMs), median(floorMs), median(publishMs) / median(floorMs));
+            std::printf("  of which");
+            for (qsizetype i = 0; i < targets.defaults.size(); ++i)
+                std::printf("%s %s %.0f ms", i == 0 ? "" : ",", targets.defaults[i]->type().toUtf8().constData(),
+                            median(targetMs[size_t(i)]));
+            std::printf(" (medians of the three runs)\n");
             std::fflush(stdout);
         }
     }
