@@ -172,9 +172,15 @@ private:
 
     bool checkOutput(int line)
     {
-        if (m_out.size() > m_limits.maxOutputLength)
-            return fail(line, QStringLiteral("Rendered text too large"));
-        return true;
+        if (m_out.size() <= m_maxOutputLength)
+            return true;
+        if (m_limits.widerOutputLength && !m_widened) {
+            m_widened = true;
+            m_maxOutputLength = std::max(m_maxOutputLength, m_limits.widerOutputLength());
+            if (m_out.size() <= m_maxOutputLength)
+                return true;
+        }
+        return fail(line, QStringLiteral("Rendered text too large"));
     }
 
     static bool find(Ref &ref, int key, const QString &name)
@@ -389,6 +395,8 @@ private:
     std::vector<Ref> m_stack;
     std::vector<const MustacheValue::Filter *> m_sectionFilters;
     Output m_out;
+    qint64 m_maxOutputLength = m_limits.maxOutputLength;
+    bool m_widened = false;
     qint64 m_steps = 0;
     MustacheError m_error;
 };

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,11 @@ public:
     struct Limits {
         qint64 maxSteps = 50'000'000;        // tags and section items visited
         qint64 maxOutputLength = 64'000'000; // characters of the result
+        // Asked once, when the result first grows past maxOutputLength, for
+        // the length that holds from then on (never less than
+        // maxOutputLength). A limit that costs something to work out is so
+        // only worked out for results that come near it.
+        std::function<qint64()> widerOutputLength;
     };
 
     // Deepest allowed nesting of sections.

@@ -332,10 +332,15 @@ MustacheValue buildData(const DataTexts &texts, const Changelog &changelog, qint
     return data;
 }
 
+// The output budget is worked out only when a filling passes its floor,
+// which most never do. The limits live no longer than the filling they serve.
 MustacheTemplate::Limits outputLimits(MustacheTemplate::Limits limits, const Changelog &changelog, qint64 maxReleases,
                                       const QString &templateText)
 {
-    limits.maxOutputLength = OutputBudget::forFilling(changelog, maxReleases, templateText.size());
+    limits.maxOutputLength = OutputBudget::kFloor;
+    limits.widerOutputLength = [&changelog, maxReleases, length = templateText.size()] {
+        return OutputBudget::forFilling(changelog, maxReleases, length);
+    };
     return limits;
 }
 

@@ -289,6 +289,46 @@ TEST(MustacheHostileTest, RunawayRenderingStops)
     EXPECT_EQ(error.line, 1);
 }
 
+TEST(MustacheHostileTest, AWiderOutputLimitIsAskedOnlyOncePastTheFirst)
+{
+    // 50 x 50 x 100 = 250,000 characters.
+    auto wide = MustacheTemplate::compile(QStringLiteral("{{#l}}{{#l}}{{t}}{{/l}}{{/l}}"));
+    ASSERT_TRUE(wide);
+    const MustacheMap data{{QStringLiteral("l"), MustacheValue::List(50, 1)},
+                           {QStringLiteral("t"), QString(100, QLatin1Char('x'))}};
+    const struct {
+        qint64 first;
+        qint64 wider;
+        bool fills;
+        int asked;
+    } cases[] = {
+        {300'000, 100, true, 0},     // within the first limit: never asked
+        {100'000, 250'000, true, 1}, // the wider limit lets the rest through
+        {100'000, 249'999, false, 1},
+        {100'000, 10, false, 1}, // never narrower than the first
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        SCOPED_TRACE(c.wider);
+        int asked = 0;
+        MustacheTemplate::Limits limits;
+        limits.maxOutputLength = c.first;
+        limits.widerOutputLength = [&asked, wider = c.wider] {
+            ++asked;
+            return wider;
+        };
+        wide->setLimits(limits);
+        MustacheError error;
+        const std::optional<QString> rendered = wide->render(data, &error);
+        EXPECT_EQ(rendered.has_value(), c.fills);
+        if (rendered)
+            EXPECT_EQ(rendered->size(), 250'000);
+        else
+            EXPECT_EQ(error.message, QStringLiteral("Rendered text too large"));
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST(MustacheHostileTest, HugeTextsAndOddDelimiters)
 {
     const QString huge = QStringLiteral("plain { text } with braces }} and a newline\n").repeated(100000);
