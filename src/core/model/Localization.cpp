@@ -53,19 +53,30 @@ QJsonObject Localization::toJson() const
     return o;
 }
 
-LocalizationPtr firstWithLocale(const LocalizationList &list, const QString &locale)
+namespace {
+// The first record in the language, looked at in place: fillings ask for
+// every text they show, and sharing the record each time costs more than
+// finding it.
+const LocalizationPtr *findWithLocale(const LocalizationList &list, const QString &locale)
 {
     for (const auto &record : list) {
         if (record && record->locale() == locale)
-            return record;
+            return &record;
     }
     return nullptr;
+}
+} // namespace
+
+LocalizationPtr firstWithLocale(const LocalizationList &list, const QString &locale)
+{
+    const LocalizationPtr *record = findWithLocale(list, locale);
+    return record ? *record : nullptr;
 }
 
 QString lookupTranslation(const LocalizationList &list, const QString &locale, const QString &baseText)
 {
-    const auto record = firstWithLocale(list, locale);
-    return record ? record->translation() : baseText;
+    const LocalizationPtr *record = findWithLocale(list, locale);
+    return record ? (*record)->translation() : baseText;
 }
 
 bool hasTranslation(const LocalizationList &list, const QString &locale)

@@ -14,10 +14,16 @@ namespace {
 // make: "🐞 <description>,\nline: <n>,\nkind: <kind>", or its last resort.
 bool isFillFailure(const QString &filled)
 {
+    if (filled == QLatin1String("Error can't render template"))
+        return true;
+    // Only a text that begins like an error is matched whole: the
+    // expression would first check every character of a long filled text.
+    if (!filled.startsWith(QStringLiteral("🐞 ")))
+        return false;
     static const QRegularExpression failure(
         QStringLiteral("\\A🐞 .*,\\nline: \\d+,\\nkind: (templateNotFound|parseError|renderError)\\z"),
         QRegularExpression::DotMatchesEverythingOption);
-    return filled == QLatin1String("Error can't render template") || failure.match(filled).hasMatch();
+    return failure.match(filled).hasMatch();
 }
 
 FilledText fillWithEngine(const QString &templateText, const QString &language, const Changelog &changelog, int limit,
