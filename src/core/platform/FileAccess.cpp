@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +140,52 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
     }
     data.resize(got);
     return data;
+}
+
+bool replaceFile(const QString &path, const QByteArray &data, QString *errorText)
+{
+    const auto fail = [errorText](int problem) {
+        setError(errorText, QString::fromLocal8Bit(std::strerror(problem)));
+        return false;
+    };
+    const QFileInfo destination(path);
+    const QByteArray name = QFile::encodeName(destination.absoluteFilePath());
+    struct stat existing {};
+    const bool exists = ::lstat(name.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return fail(EISDIR);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        setError(errorText, tr("It is a link, a pipe, a device or a socket, not a file."));
+        return false;
+    }
+    if (exists && ::access(name.constData(), W_OK) != 0)
+        return fail(errno);
+
+    const QByteArray staged = QFile::encodeName(
+        QDir(destination.absolutePath())
+            .filePath(QLatin1Char('.') + destination.fileName() + QStringLiteral(".new-")
+                      + QUuid::createUuid().toString(QUuid::Id128)));
+    const int fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return fail(errno);
+    int problem = 0;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        problem = errno;
+    for (qsizetype written = 0; problem == 0 && written < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
+        if (n < 0 && errno != EINTR)
+            problem = errno;
+        else if (n > 0)
+            written += n;
+    }
+    if (::close(fd) != 0 && problem == 0)
+        problem = errno;
+    if (problem == 0 && ::rename(staged.constData(), name.constData()) != 0)
+        problem = errno;
+    if (problem == 0)
+        return true;
+    ::unlink(staged.constData());
+    return fail(problem);
 }
 
 bool removePath(const QString &path)

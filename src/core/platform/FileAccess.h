@@ -30,6 +30,16 @@ enum class Links { Follow, Refuse };
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, Links links,
                                           QString *errorText = nullptr);
 
+// Puts `data` at `path` whole: it is written to a hidden file beside `path`
+// that is then renamed over it, so a reader finds the old file or the whole
+// new one, and a failed write leaves the old one as it was. The new file
+// keeps the permissions of the file it replaces; a file made anew gets
+// those the user's umask leaves. Nothing is forced to disk before the
+// rename: this serves files that can be made again (published files), not
+// documents. Only nothing or a writable regular file is replaced; false
+// with the system's wording in `errorText` otherwise.
+bool replaceFile(const QString &path, const QByteArray &data, QString *errorText = nullptr);
+
 // Removes the file, link or folder at `path`; a folder goes with all it
 // holds, and links inside it are removed, never followed.
 bool removePath(const QString &path);

@@ -10,6 +10,7 @@
 #include "model/PublishTarget.h"
 #include "model/Release.h"
 #include "model/Template.h"
+#include "platform/FileAccess.h"
 #include "platform/Logger.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/RtfdPackage.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unicode/brkiter.h>
@@ -75,24 +75,11 @@ QString startFolderOf(const std::optional<QUrl> &destination, const std::optiona
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+// A published file is replaced whole, like the rich-text packages, and is
+// not forced to disk: publishing makes it again.
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileAccess::replaceFile(path, text.toUtf8(), error);
 }
 
 ChooserRequest destinationRequest(const QString &message, const QString &proposedName, const QString &startFolder)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,74 @@ TEST(FileAccess, RemovingAFolderRemovesItsLinksNotWhatTheyLeadTo)
     EXPECT_TRUE(FileAccess::removePath(link));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/kept.txt")));
+}
+
+} // namespace
+} // namespace tq
+
+namespace tq {
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(FileAccess, ReplacingAFilePutsTheWholeNewOneInPlaceWithTheOldPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.md"));
+
+    // A new file gets what the umask leaves of rw for all.
+    const mode_t mask = ::umask(022);
+    QString error;
+    ASSERT_TRUE(FileAccess::replaceFile(path, "first", &error)) << error.toStdString();
+    EXPECT_EQ(contentsOf(path), "first");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0644));
+
+    // A replaced file keeps its permissions, and an empty text empties it.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray large(3'000'000, 'y');
+    ASSERT_TRUE(FileAccess::replaceFile(path, large, &error)) << error.toStdString();
+    EXPECT_EQ(contentsOf(path), large);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0640));
+    ASSERT_TRUE(FileAccess::replaceFile(path, QByteArray(), &error));
+    EXPECT_EQ(contentsOf(path), QByteArray());
+    ::umask(mask);
+
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("notes.md")});
+}
+
+TEST(FileAccess, OnlyFilesAreReplacedAndAFailureLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.md"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    const QString target = dir.filePath(QStringLiteral("target.md"));
+    writeFile(target, "target");
+    const QString link = dir.filePath(QStringLiteral("link.md"));
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.md"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    for (const QString &path : {folder, link, fifo, dir.filePath(QStringLiteral("missing/notes.md"))}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(FileAccess::replaceFile(path, "new", &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentsOf(target), "target");
+    EXPECT_EQ(FileAccess::kindAt(fifo), FileAccess::Kind::Other);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              4);
 }
 
 } // namespace
