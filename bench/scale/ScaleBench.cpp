@@ -14,10 +14,11 @@
 // run:
 //  - opening: peak memory of a fresh process that opens the file, against a
 //    fresh process that only reads its bytes;
-//  - publishing the three default targets of the 2,000-release document:
-//    wall time against the write floor, writing the same bytes to files in
-//    the same folder (median of three), with each target's own time beside
-//    it;
+//  - publishing the three default targets of the 2,000-release document as
+//    a publishing run does: wall time against the write floor, writing the
+//    same bytes to files in the same folder (median of three); beside it
+//    the time of publishing one target after the other, and each target's
+//    own;
 //  - republishing over the files of the first run: wall time against the
 //    first run, at every size.
 // "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
@@ -175,6 +176,24 @@ double publish(Publisher &publisher, Changelog &changelog, const QList<PublishTa
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Publishes the targets as a publishing run does, the fillings of later
+// targets going on while earlier ones are written; the wall time in
+// milliseconds. A target that fails is a cliff.
+double publishRun(Publisher &publisher, Changelog &changelog, const QList<PublishTargetPtr> &targets, int copies)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QList<Publisher::Outcome> outcomes = publisher.publishTargets(changelog, targets, QString());
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        const Publisher::Outcome &outcome = outcomes[i];
+        if (!outcome.written || outcome.messages.contains(QStringLiteral("🛑"))
+            || outcome.messages.contains(QStringLiteral("🐞")))
+            cliff("publishing in one run", copies, targets[i]->type() + QStringLiteral(": ") + outcome.messages);
+    }
+    return ms;
+}
+
 // The files the targets wrote, with their bytes.
 std::vector<std::pair<QString, QByteArray>> writtenFiles(const QList<PublishTargetPtr> &targets)
 {
@@ -288,14 +307,16 @@ int main(int argc, char **argv)
         if (copies == 1) {
             // The three default targets against the write floor.
             std::vector<double> publishMs;
+            std::vector<double> oneByOneMs;
             std::vector<double> floorMs;
             std::vector<std::vector<double>> targetMs(size_t(targets.defaults.size()));
             qint64 bytes = 0;
             for (int run = 0; run < 3; ++run) {
                 std::vector<double> perTarget;
-                publishMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing", &perTarget));
+                oneByOneMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing", &perTarget));
                 for (size_t i = 0; i < perTarget.size(); ++i)
                     targetMs[i].push_back(perTarget[i]);
+                publishMs.push_back(publishRun(publisher, *changelog, targets.defaults, copies));
                 const auto files = writtenFiles(targets.defaults);
                 bytes = 0;
                 for (const auto &file : files)
@@ -305,11 +326,11 @@ int main(int argc, char **argv)
             std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.0f ms = ratio %.2f "
                         "(goal: at most 5)\n",
                         double(bytes) / 1e6, median(publishMs), median(floorMs), median(publishMs) / median(floorMs));
-            std::printf("  of which");
+            std::printf("  one target after the other %.0f ms:", median(oneByOneMs));
             for (qsizetype i = 0; i < targets.defaults.size(); ++i)
                 std::printf("%s %s %.0f ms", i == 0 ? "" : ",", targets.defaults[i]->type().toUtf8().constData(),
                             median(targetMs[size_t(i)]));
-            std::printf(" (medians of the three runs)\n");
+            std::printf(" (medians of three)\n");
             std::fflush(stdout);
         }
     }

@@ -72,11 +72,13 @@ void PublishSession::run(NotificationSender *notifications)
     if (targets.isEmpty())
         m += QLatin1Char('\n') + QCoreApplication::translate("PublishSession", "There are no targets for publication.");
 
-    bool anyWritten = false;
+    QList<PublishTargetPtr> selected;
     for (const PublishTargetPtr &target : targets) {
-        if (!target || !target->publish())
-            continue;
-        const Publisher::Outcome outcome = m_publisher.publishTarget(m_changelog, *target, QStringLiteral("\n "));
+        if (target && target->publish())
+            selected.append(target);
+    }
+    bool anyWritten = false;
+    for (const Publisher::Outcome &outcome : m_publisher.publishTargets(m_changelog, selected, QStringLiteral("\n "))) {
         m += outcome.messages;
         anyWritten = anyWritten || outcome.written;
     }

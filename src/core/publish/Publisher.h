@@ -22,7 +22,8 @@ class FileChooser;
 // button, destination chooser and template menu, and the menu command.
 //
 // Results are message lines appended to a text the caller passes in, and log
-// lines; nothing here shows anything. All of it runs on the main thread.
+// lines; nothing here shows anything. All of it runs on the main thread but
+// the fillings that publishTargets() starts ahead.
 class Publisher
 {
 public:
@@ -45,6 +46,15 @@ public:
     // Writes at most one file, atomically, and only to a destination the
     // user chose on this machine.
     Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages) const;
+
+    // Publishes the targets in turn, each as publishTarget() does with
+    // `messages` before its lines: the same files, message lines and log
+    // lines, in the same order. Meanwhile the templates of the next targets
+    // are filled on other threads when the backend allows it, so a run
+    // waits about as long as its longest filling rather than for all of
+    // them. Nothing may change the document until it returns.
+    QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
+                                  const QString &messages) const;
 
     // Publishes one target: "\nThere are no targets for publication." when
     // the document has none, then a line break and the target's lines. When
@@ -92,6 +102,14 @@ public:
     static QString paddedKind(const QString &kind);
 
 private:
+    // A filling started ahead of its target's turn.
+    struct FillAhead;
+    Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages,
+                          FillAhead *ahead) const;
+    // Starts filling the target's template on another thread; false when
+    // the target fills nothing (an unknown kind, no template, an empty one).
+    bool startFill(const Changelog &changelog, const PublishTarget &target, FillAhead &fill) const;
+
     // Keeps a file chosen in a save dialog as a destination, in this run and
     // in the store; false when the store could not keep it.
     bool rememberSavePanelChoice(const QString &path) const;

@@ -2,9 +2,13 @@
 
 #include "PublishFixture.h"
 
+#include "LogCapture.h"
+
+#include "model/BuiltInTemplates.h"
 #include "model/Change.h"
 #include "model/Release.h"
 #include "model/Version.h"
+#include "platform/FileAccess.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/RtfdPackage.h"
 
@@ -196,4 +200,108 @@ TEST_F(PublisherEngineTest, RichTextReplacesOnlyWhatIsProvablyItsOwn)
     // Nothing is left aside.
     for (const QString &name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+}
+
+TEST_F(PublisherEngineTest, ARunPublishesAsTargetAfterTargetWouldWhileFillingAhead)
+{
+    // A document with translated releases and changes, and targets of every
+    // outcome: filled in two languages, a parse error, a render error, a
+    // missing and an empty template, no destination, an unknown kind, rich
+    // text, and a text target after each of them.
+    changelog->config()->setAppName(QStringLiteral("Quill & Co"));
+    for (int r = 0; r < 12; ++r) {
+        const ReleasePtr release = Release::create();
+        release->setVersion(Version::create(1, r, r % 3));
+        release->setReleaseDate(QDateTime(QDate(2024, 1 + r % 12, 3), QTime(12, 0)));
+        release->setContent(QStringLiteral("Release <%1>").arg(r));
+        release->setTranslations({Localization::create(QStringLiteral("de"), QStringLiteral("Ausgabe %1").arg(r))});
+        QList<ChangePtr> changes;
+        for (int c = 0; c < 6; ++c) {
+            const QString text = QStringLiteral("Change %1.%2 \"quoted\"").arg(r).arg(c);
+            changes.append(Change::create(TypeEnum::allCases()[std::size_t((r + c) % 10)], text, QString(),
+                                          {Localization::create(QStringLiteral("de"), QStringLiteral("DE ") + text)}));
+        }
+        release->setChanges(changes);
+        changelog->addRelease(release);
+    }
+    const TemplatePtr markdown = addTemplate(Template::kMarkdown, builtInMarkdownTemplate());
+    markdown->setTranslations({Localization::create(QStringLiteral("de"), builtInMarkdownTemplateGrouped())});
+    const TemplatePtr html = addTemplate(Template::kHTML, builtInHTMLTemplate());
+    const TemplatePtr text = addTemplate(Template::kText, builtInTextTemplateGrouped());
+    const TemplatePtr unclosed = addTemplate(Template::kCustom, QStringLiteral("{{#releases}}\n{{content}}\n"));
+    const TemplatePtr noFilter = addTemplate(Template::kPlain, QStringLiteral("{{#releases}}{{missing(content)}}{{/releases}}"));
+    const TemplatePtr empty = addTemplate(Template::kMarkdown, QString());
+    const TemplatePtr rich = addTemplate(Template::kRichText, QStringLiteral("Notes of {{appName}}"));
+
+    QList<PublishTargetPtr> targets;
+    const auto add = [&](const TemplatePtr &templ, const QString &file, const QString &language = QStringLiteral("en")) {
+        targets.append(addTarget(templ, file));
+        targets.last()->setLanguage(language);
+        return targets.last();
+    };
+    add(markdown, QStringLiteral("en.md"));
+    add(markdown, QStringLiteral("de.md"), QStringLiteral("de"));
+    add(unclosed, QStringLiteral("unclosed.txt"));
+    add(html, QStringLiteral("de.html"), QStringLiteral("de"));
+    add(noFilter, QStringLiteral("nofilter.txt"));
+    add(text, QStringLiteral("grouped.txt"));
+    add(empty, QStringLiteral("empty.md"));
+    add(html, QStringLiteral("after-empty.html"));
+    add(rich, QStringLiteral("notes.rtfd"));
+    add(text, QStringLiteral("after-rich.txt"), QStringLiteral("de"));
+    const PublishTargetPtr missing = add(nullptr, QStringLiteral("missing.txt"));
+    missing->setType(Template::kPlain);
+    add(markdown, QStringLiteral("after-missing.md"));
+    add(markdown, QStringLiteral("nowhere.md"))->setDestinationURL(std::nullopt);
+    add(text, QStringLiteral("unknown.json"))->setType(QStringLiteral("JSON"));
+    add(html, QStringLiteral("last.html"));
+
+    const auto files = [&] {
+        QStringList names;
+        for (const PublishTargetPtr &target : targets) {
+            for (const QString &file : QDir(dir.path()).entryList({target->fileName() + QStringLiteral(".*")}))
+                names.append(file + QStringLiteral(": ") + QString::fromUtf8(QFileInfo(path(file)).isDir() ? "package" : read(path(file))));
+        }
+        return names;
+    };
+    const auto logLines = [](const LogCapture &log) {
+        QStringList lines;
+        for (const LogRecord &record : log.records())
+            lines.append(record.category + QLatin1Char('/') + QString::number(int(record.level)) + QLatin1Char('/') + record.text);
+        return lines;
+    };
+
+    // One target after the other...
+    QList<Publisher::Outcome> oneByOne;
+    QStringList oneByOneLog;
+    {
+        LogCapture log;
+        for (const PublishTargetPtr &target : targets)
+            oneByOne.append(publisher->publishTarget(*changelog, *target, QStringLiteral("\n ")));
+        oneByOneLog = logLines(log);
+    }
+    const QStringList oneByOneFiles = files();
+    for (const QString &file : QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(FileAccess::removePath(path(file)));
+
+    // ...and the run with its fillings ahead.
+    LogCapture log;
+    const QList<Publisher::Outcome> run = publisher->publishTargets(*changelog, targets, QStringLiteral("\n "));
+    ASSERT_EQ(run.size(), oneByOne.size());
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(targets[i]->fileName().toStdString());
+        EXPECT_EQ(run[i].messages, oneByOne[i].messages);
+        EXPECT_EQ(run[i].written, oneByOne[i].written);
+    }
+    EXPECT_EQ(logLines(log), oneByOneLog);
+    EXPECT_EQ(files(), oneByOneFiles);
+
+    // The fixture reaches every outcome.
+    EXPECT_TRUE(read(path(QStringLiteral("de.md"))).contains("DE Change 11.5"));
+    EXPECT_TRUE(read(path(QStringLiteral("last.html"))).contains("Release &lt;11&gt;"));
+    EXPECT_TRUE(oneByOneLog.filter(QStringLiteral("fillTemplate Start")).size() >= 6);
+    EXPECT_TRUE(run[2].messages.contains(QStringLiteral("🐞 ")));
+    EXPECT_TRUE(run[4].messages.contains(QStringLiteral("Missing filter")));
+    EXPECT_TRUE(run[8].written);
+    EXPECT_EQ(std::count_if(run.begin(), run.end(), [](const Publisher::Outcome &o) { return o.written; }), 9);
 }
