@@ -52,7 +52,8 @@ public:
     // lines, in the same order. Meanwhile the templates of the next targets
     // are filled on other threads when the backend allows it, so a run
     // waits about as long as its longest filling rather than for all of
-    // them. Nothing may change the document until it returns.
+    // them. No target may be null, and nothing may change the document
+    // until it returns.
     QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                   const QString &messages) const;
 
