@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)error.description();
             continue;
         }
-        compiled->setLimits({20'000, 200'000}); // keeps every run short
+        compiled->setLimits({20'000, 200'000, {}}); // keeps every run short
         compiled->registerValue(QStringLiteral("format"),
                                 tq::MustacheValue::filter([](const tq::MustacheValue &) { return tq::MustacheValue(); }));
         compiled->registerValue(QStringLiteral("upper"), tq::MustacheValue::filter([](const tq::MustacheValue &v) {

@@ -273,7 +273,7 @@ TEST(MustacheHostileTest, RunawayRenderingStops)
     const QString nested = QStringLiteral("{{#l}}").repeated(40) + QStringLiteral("{{/l}}").repeated(40);
     auto compiled = MustacheTemplate::compile(nested);
     ASSERT_TRUE(compiled);
-    compiled->setLimits({1'000'000, 1'000'000});
+    compiled->setLimits({1'000'000, 1'000'000, {}});
     MustacheError error;
     EXPECT_FALSE(compiled->render(mustacheFromJson(R"({"l": [1, 2]})"), &error));
     EXPECT_EQ(error.kind, MustacheError::Kind::RenderError);
@@ -281,7 +281,7 @@ TEST(MustacheHostileTest, RunawayRenderingStops)
 
     auto wide = MustacheTemplate::compile(QStringLiteral("{{#l}}{{#l}}{{#l}}{{t}}{{/l}}{{/l}}{{/l}}"));
     ASSERT_TRUE(wide);
-    wide->setLimits({1'000'000, 100'000});
+    wide->setLimits({1'000'000, 100'000, {}});
     MustacheMap data{{QStringLiteral("l"), MustacheValue::List(50, 1)},
                      {QStringLiteral("t"), QString(100, QLatin1Char('x'))}};
     EXPECT_FALSE(wide->render(data, &error));
