@@ -21,18 +21,21 @@ Category::Category(const QUuid &id, bool trash, const QString &title, const Loca
 void Category::setTrash(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_trash = value;
 }
 
 void Category::setTitle(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_title = value;
 }
 
 void Category::setTranslations(const LocalizationList &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_translations = value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChangeSignal.h"
 #include "ModelTypes.h"
+#include "Revision.h"
 
 #include <QJsonObject>
 #include <QUuid>
@@ -42,6 +43,9 @@ public:
     // JSON form: "id", "trash", "title", "translations".
     QJsonObject toJson() const;
 
+    // Changes with every edit of an archived field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
+
     ChangeSignal objectWillChange;
 
 private:
@@ -49,6 +53,7 @@ private:
     bool m_trash = false;
     QString m_title;
     LocalizationList m_translations;
+    Revision m_revision;
 };
 
 } // namespace tq

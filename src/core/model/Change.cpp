@@ -32,30 +32,35 @@ Change::Change(const QUuid &id, bool trash, TypeEnum type, const QString &conten
 void Change::setType(TypeEnum value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_type = value;
 }
 
 void Change::setVisible(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_visible = value;
 }
 
 void Change::setContent(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_content = value;
 }
 
 void Change::setCommit(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_commit = value;
 }
 
 void Change::setTags(const QList<TagPtr> &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_tags = value;
     m_isHoverTagList = hoverFlagsFor(value);
 }
@@ -63,12 +68,14 @@ void Change::setTags(const QList<TagPtr> &value)
 void Change::setCategory(const CategoryPtr &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_category = value;
 }
 
 void Change::setTrash(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_trash = value;
 }
 
@@ -81,6 +88,7 @@ void Change::setIsHoverTagList(const QList<bool> &value)
 void Change::setTranslations(const LocalizationList &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_translations = value;
 }
 
@@ -99,6 +107,7 @@ void Change::addTag(const TagPtr &tag)
             return;
     }
     objectWillChange.send();
+    m_revision.touch();
     m_tags.append(tag);
     objectWillChange.send();
     m_isHoverTagList.append(false);

@@ -2,6 +2,7 @@
 
 #include "ChangeSignal.h"
 #include "ModelTypes.h"
+#include "Revision.h"
 #include "TypeEnum.h"
 
 #include <QJsonObject>
@@ -69,6 +70,9 @@ public:
     // JSON form: every key but "translations".
     QJsonObject toJson() const;
 
+    // Changes with every edit of an archived field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
+
     ChangeSignal objectWillChange;
 
 private:
@@ -83,6 +87,7 @@ private:
     QList<bool> m_isHoverTagList;
     LocalizationList m_translations;
     bool m_selected = true;
+    Revision m_revision;
 };
 
 } // namespace tq

@@ -28,18 +28,21 @@ Localization::Localization(const QUuid &id, bool trash, const QString &locale, c
 void Localization::setTrash(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_trash = value;
 }
 
 void Localization::setTranslation(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_translation = value;
 }
 
 void Localization::setTranslationRTFD(const AttributedString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_translationRTFD = value;
 }
 

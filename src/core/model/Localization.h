@@ -2,6 +2,7 @@
 
 #include "ChangeSignal.h"
 #include "ModelTypes.h"
+#include "Revision.h"
 #include "richtext/AttributedString.h"
 
 #include <QJsonObject>
@@ -38,7 +39,11 @@ public:
     void setTrash(bool value);
     // The language code, such as "en" or "de".
     QString locale() const { return m_locale; }
-    void setLocale(const QString &value) { m_locale = value; }
+    void setLocale(const QString &value)
+    {
+        m_locale = value;
+        m_revision.touch();
+    }
     QString translation() const { return m_translation; }
     void setTranslation(const QString &value);
     const AttributedString &translationRTFD() const { return m_translationRTFD; }
@@ -50,6 +55,9 @@ public:
     // JSON form: "id", "trash", "locale", "translation".
     QJsonObject toJson() const;
 
+    // Changes with every edit of an archived field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
+
     ChangeSignal objectWillChange;
 
 private:
@@ -59,6 +67,7 @@ private:
     QString m_translation;
     AttributedString m_translationRTFD;
     bool m_editing = false;
+    Revision m_revision;
 };
 
 // The translation rule shared by every owner of a translation list.

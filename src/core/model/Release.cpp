@@ -27,24 +27,28 @@ Release::Release(const QUuid &id, bool trash, const QString &content, const Loca
 void Release::setTrash(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_trash = value;
 }
 
 void Release::setContent(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_content = value;
 }
 
 void Release::setChanges(const QList<ChangePtr> &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_changes = value;
 }
 
 void Release::appendChange(const ChangePtr &change)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_changes.append(change);
 }
 
@@ -57,18 +61,21 @@ void Release::setIsHeadOfReleases(bool value)
 void Release::setUnreleased(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_unreleased = value;
 }
 
 void Release::setVersion(const VersionPtr &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_version = value ? value : Version::create();
 }
 
 void Release::setReleaseDate(const QDateTime &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_releaseDate = value;
 }
 
@@ -80,8 +87,10 @@ QString Release::versionString() const
 void Release::addTranslation(const QString &locale, const Changelog &changelog)
 {
     if (auto list = listWithTranslation(m_translations, Localization::create(locale, m_content),
-                                        changelog.config()->languages()))
+                                        changelog.config()->languages())) {
         m_translations = *list;
+        m_revision.touch();
+    }
 }
 
 QString Release::content(const QString &locale) const

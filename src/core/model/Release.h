@@ -2,6 +2,7 @@
 
 #include "ChangeSignal.h"
 #include "ModelTypes.h"
+#include "Revision.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -32,7 +33,11 @@ public:
     QString content() const { return m_content; }
     void setContent(const QString &value);
     const LocalizationList &translations() const { return m_translations; }
-    void setTranslations(const LocalizationList &value) { m_translations = value; }
+    void setTranslations(const LocalizationList &value)
+    {
+        m_translations = value;
+        m_revision.touch();
+    }
     const QList<ChangePtr> &changes() const { return m_changes; }
     void setChanges(const QList<ChangePtr> &value);
     void appendChange(const ChangePtr &change);
@@ -48,9 +53,17 @@ public:
     QDateTime releaseDate() const { return m_releaseDate; }
     void setReleaseDate(const QDateTime &value);
     bool visible() const { return m_visible; }
-    void setVisible(bool value) { m_visible = value; }
+    void setVisible(bool value)
+    {
+        m_visible = value;
+        m_revision.touch();
+    }
     bool unpublished() const { return m_unpublished; }
-    void setUnpublished(bool value) { m_unpublished = value; }
+    void setUnpublished(bool value)
+    {
+        m_unpublished = value;
+        m_revision.touch();
+    }
 
     // The version's text (Version::text()).
     QString versionString() const;
@@ -61,6 +74,9 @@ public:
     // A new release with a new id sharing the very same changes, translations
     // and version object; not head.
     ReleasePtr copy() const;
+
+    // Changes with every edit of an archived field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
 
     ChangeSignal objectWillChange;
 
@@ -76,6 +92,7 @@ private:
     QDateTime m_releaseDate;
     bool m_visible = true;
     bool m_unpublished = true;
+    Revision m_revision;
 };
 
 // Sorts newest first by version (an unreleased release counts as 0.0.0 with

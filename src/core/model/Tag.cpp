@@ -16,18 +16,21 @@ Tag::Tag(const QUuid &id, bool trash, const QString &title, const LocalizationLi
 void Tag::setTrash(bool value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_trash = value;
 }
 
 void Tag::setTitle(const QString &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_title = value;
 }
 
 void Tag::setTranslations(const LocalizationList &value)
 {
     objectWillChange.send();
+    m_revision.touch();
     m_translations = value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChangeSignal.h"
 #include "ModelTypes.h"
+#include "Revision.h"
 
 #include <QJsonObject>
 #include <QUuid>
@@ -41,6 +42,9 @@ public:
     // JSON form: "id", "trash", "title".
     QJsonObject toJson() const;
 
+    // Changes with every edit of an archived field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
+
     ChangeSignal objectWillChange;
 
 private:
@@ -48,6 +52,7 @@ private:
     bool m_trash = false;
     QString m_title;
     LocalizationList m_translations;
+    Revision m_revision;
 };
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelTypes.h"
+#include "Revision.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -24,18 +25,42 @@ public:
     }
 
     qint64 major() const { return m_major; }
-    void setMajor(qint64 value) { m_major = value; }
+    void setMajor(qint64 value)
+    {
+        m_major = value;
+        m_revision.touch();
+    }
     qint64 minor() const { return m_minor; }
-    void setMinor(qint64 value) { m_minor = value; }
+    void setMinor(qint64 value)
+    {
+        m_minor = value;
+        m_revision.touch();
+    }
     qint64 patch() const { return m_patch; }
-    void setPatch(qint64 value) { m_patch = value; }
+    void setPatch(qint64 value)
+    {
+        m_patch = value;
+        m_revision.touch();
+    }
     bool betaVersion() const { return m_betaVersion; }
-    void setBetaVersion(bool value) { m_betaVersion = value; }
+    void setBetaVersion(bool value)
+    {
+        m_betaVersion = value;
+        m_revision.touch();
+    }
     // Kept, and compared, also while betaVersion is false.
     qint64 beta() const { return m_beta; }
-    void setBeta(qint64 value) { m_beta = value; }
+    void setBeta(qint64 value)
+    {
+        m_beta = value;
+        m_revision.touch();
+    }
     QString alias() const { return m_alias; }
-    void setAlias(const QString &value) { m_alias = value; }
+    void setAlias(const QString &value)
+    {
+        m_alias = value;
+        m_revision.touch();
+    }
 
     // Order: major, minor, patch; then a beta before the final version of the
     // same numbers; otherwise by beta number. The alias plays no part.
@@ -53,6 +78,9 @@ public:
     // after a beta keeps the number 0, which is not shown).
     QString text() const;
 
+    // Changes with every edit of a field (see Revision).
+    quint64 revision() const { return m_revision.value(); }
+
     // JSON form: "major", "minor", "patch", "betaVersion", "beta", "alias".
     QJsonObject toJson() const;
 
@@ -63,6 +91,7 @@ private:
     bool m_betaVersion = false;
     qint64 m_beta = 1;
     QString m_alias;
+    Revision m_revision;
 };
 
 } // namespace tq
