@@ -30,8 +30,10 @@ Changelog::Changelog(const QUuid &id, const ConfigPtr &config, const QList<Relea
       m_typesLocalizations(loadTypesLocalizations()), m_currentRelease(Release::create())
 {
     m_currentRichTextContext.textTemplate = std::make_shared<Template>();
+    // Through the const list: the caller's list shares its data and need not
+    // be copied for this.
     if (!m_releases.isEmpty())
-        m_releases.last()->setIsHeadOfReleases(true);
+        std::as_const(m_releases).last()->setIsHeadOfReleases(true);
     Logger::models().debug([this] { return QStringLiteral("Initialized Changelog ") + m_config->appName(); });
 }
 
