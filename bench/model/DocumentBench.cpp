@@ -9,8 +9,11 @@
 // time the window waits for the copy an autosave archives off its thread.
 // It then measures by a user's clock, in fresh processes ("--first-save
 // <file>"): the wall time of opening the file, of the first save after it
-// (archiving and writing a new file) and of the recovery copy's snapshot,
-// and the whole process's peak resident memory.
+// (archiving and writing a new file) and of the recovery copy's snapshot
+// after the first edit, made as the document makes it (copies warmed up
+// ahead a slice at a time), with its largest slice, and the whole process's
+// peak resident memory; "--full-copy <file>" times the snapshot as a full
+// copy right after opening instead.
 // "--summary_only" prints only the summary.
 
 #include "BenchMain.h"
@@ -24,6 +27,7 @@
 #include "model/Change.h"
 #include "model/Changelog.h"
 #include "model/ChangelogSnapshot.h"
+#include "model/ChangelogSnapshotCache.h"
 #include "model/Config.h"
 #include "model/Localization.h"
 #include "model/NewDocument.h"
@@ -90,8 +94,7 @@ void BM_SaveDocument(benchmark::State &state)
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
 
-// What an autosave costs the window: the copy of the model it archives
-// elsewhere.
+// A full copy of the model, as a snapshot without earlier copies to reuse.
 void BM_Snapshot(benchmark::State &state)
 {
     const TallyquillDocument document = *TallyquillDocument::fromData(documentData());
@@ -101,6 +104,31 @@ void BM_Snapshot(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
+
+// Edits one change text, as typing does between two autosaves.
+void editOneChange(const Changelog &changelog, int round)
+{
+    const QList<ReleasePtr> &releases = changelog.releases();
+    const ReleasePtr &release = releases[round % releases.size()];
+    if (!release->changes().isEmpty())
+        release->changes().first()->setContent(QStringLiteral("edited %1").arg(round));
+}
+
+// What an autosave costs the window: the copy of the model it archives
+// elsewhere, taken by the document after an edit.
+void BM_SnapshotAfterEdit(benchmark::State &state)
+{
+    const TallyquillDocument document = *TallyquillDocument::fromData(documentData());
+    ChangelogSnapshotCache cache;
+    (void)cache.snapshot(*document.changelog());
+    int round = 0;
+    for (auto _ : state) {
+        editOneChange(*document.changelog(), ++round);
+        auto copy = cache.snapshot(*document.changelog());
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_SnapshotAfterEdit)->Unit(benchmark::kMillisecond);
 
 void BM_PlistParse(benchmark::State &state)
 {
@@ -165,8 +193,11 @@ double wallMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) 
 
 // In a fresh process: open the file as the application does, take the
 // recovery copy's snapshot, and save it the first time to a new file beside
-// it; prints the wall milliseconds of the three and the peak resident KiB.
-int measureFirstSave(const char *path)
+// it; prints the wall milliseconds of the three, the peak resident KiB and
+// the largest warm-up slice. The snapshot follows the first edit, with the
+// copies warmed up ahead as the document does from that edit on, or, with
+// `fullCopy`, is a full copy right after opening.
+int measureFirstSave(const char *path, bool fullCopy)
 {
     const QString source = QString::fromLocal8Bit(path);
     QElapsedTimer timer;
@@ -175,8 +206,19 @@ int measureFirstSave(const char *path)
     const double openMs = wallMs(timer);
     if (!document)
         return 2;
+    ChangelogSnapshotCache cache;
+    double sliceMs = 0;
+    if (!fullCopy) {
+        editOneChange(*document->changelog(), 1);
+        for (bool done = false; !done;) {
+            timer.restart();
+            done = cache.warmUp(*document->changelog(), QDeadlineTimer(ChangelogSnapshotCache::warmUpSlice));
+            sliceMs = std::max(sliceMs, wallMs(timer));
+        }
+        editOneChange(*document->changelog(), 2);
+    }
     timer.restart();
-    const ChangelogPtr copy = snapshotChangelog(*document->changelog());
+    const ChangelogPtr copy = fullCopy ? snapshotChangelog(*document->changelog()) : cache.snapshot(*document->changelog());
     const double snapshotMs = wallMs(timer);
     timer.restart();
     const bool saved = document->write(source + QStringLiteral(".saved"));
@@ -184,7 +226,7 @@ int measureFirstSave(const char *path)
     QFile::remove(source + QStringLiteral(".saved"));
     if (!saved)
         return 3;
-    std::printf("%.2f %.2f %.2f %ld\n", openMs, saveMs, snapshotMs, statusKiB("VmHWM:"));
+    std::printf("%.2f %.2f %.2f %ld %.2f\n", openMs, saveMs, snapshotMs, statusKiB("VmHWM:"), sliceMs);
     return 0;
 }
 
@@ -226,9 +268,15 @@ void summary()
     auto save = [&] { benchmark::DoNotOptimize(document.fileContents()); };
     const auto [openMs, parseMs] = pairedMedianMs(open, parse, 7);
     const auto [saveMs, openAgainMs] = pairedMedianMs(save, open, 5);
-    // Taking the copy; the autosave thread drops it.
+    // Taking the copy after an edit; the autosave thread drops it.
     std::vector<ChangelogPtr> copies;
-    auto snapshot = [&] { copies.push_back(snapshotChangelog(*document.changelog())); };
+    ChangelogSnapshotCache cache;
+    (void)cache.snapshot(*document.changelog());
+    int round = 0;
+    auto snapshot = [&] {
+        editOneChange(*document.changelog(), ++round);
+        copies.push_back(cache.snapshot(*document.changelog()));
+    };
     const double snapshotMs = pairedMedianMs(snapshot, [&] { copies.clear(); }, 21).first;
 
     QTemporaryDir dir;
@@ -254,20 +302,27 @@ void summary()
                 peak / double(data.size()));
 
     // By a user's clock, each in a fresh process.
-    std::vector<double> opens, saves, snapshots, peaks;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> opens, saves, snapshots, peaks, slices, fullCopies;
+    for (int i = 0; i < 8; ++i) {
+        const bool fullCopy = i >= 5;
         QProcess fresh;
-        fresh.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-save"), path});
+        fresh.start(QCoreApplication::applicationFilePath(),
+                    {fullCopy ? QStringLiteral("--full-copy") : QStringLiteral("--first-save"), path});
         fresh.waitForFinished(120000);
         const QList<QByteArray> numbers = fresh.readAllStandardOutput().trimmed().split(' ');
-        if (fresh.exitCode() != 0 || numbers.size() != 4) {
+        if (fresh.exitCode() != 0 || numbers.size() != 5) {
             std::printf("the first save failed\n");
             return;
+        }
+        if (fullCopy) {
+            fullCopies.push_back(numbers[2].toDouble());
+            continue;
         }
         opens.push_back(numbers[0].toDouble());
         saves.push_back(numbers[1].toDouble());
         snapshots.push_back(numbers[2].toDouble());
         peaks.push_back(numbers[3].toDouble());
+        slices.push_back(numbers[4].toDouble());
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -279,7 +334,10 @@ void summary()
     bench::printMachineLoad();
     std::printf("first save %.1f ms (archiving and writing the file) / open %.1f ms (reading it) = ratio %.2f "
                 "(goal: at most 1)\n", sv, o, sv / o);
-    std::printf("recovery copy's snapshot on the window's thread %.1f ms (goal: at most 8 ms)\n", median(snapshots));
+    std::printf("recovery copy's snapshot on the window's thread after the first edit %.1f ms (goal: at most 8 ms); "
+                "copies warmed up ahead in slices of at most %.1f ms; a full copy right after opening %.1f ms "
+                "(median of 3)\n",
+                median(snapshots), median(slices), median(fullCopies));
     std::printf("peak resident memory of the process %.1f MB\n", median(peaks) / 1024.0);
 }
 
@@ -291,7 +349,9 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--first-save") == 0)
-        return measureFirstSave(argv[2]);
+        return measureFirstSave(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], "--full-copy") == 0)
+        return measureFirstSave(argv[2], true);
     bench::runBenchmarks(argc, argv, summary);
     return 0;
 }

@@ -2,11 +2,12 @@
 
 #include "model/Change.h"
 #include "model/Changelog.h"
-#include "model/ChangelogSnapshot.h"
 #include "model/Config.h"
 #include "model/PublishTarget.h"
 #include "model/Release.h"
 #include "model/TypeEnum.h"
+
+#include <QTimer>
 
 namespace tq {
 
@@ -15,6 +16,13 @@ ModelDocument::ModelDocument(TallyquillDocument document, QObject *parent)
 {
     Changelog *changelog = m_document.changelog().get();
     connect(changelog, &Changelog::contentChanged, this, &ShellDocument::edited);
+    // Only an edited document is ever snapshotted.
+    connect(changelog, &Changelog::contentChanged, this, [this] {
+        if (m_warmUpStarted)
+            return;
+        m_warmUpStarted = true;
+        QTimer::singleShot(0, this, &ModelDocument::warmUpSnapshots);
+    });
     connect(changelog, &Changelog::viewStateChanged, this, &ShellDocument::viewChanged);
 }
 
@@ -84,7 +92,7 @@ QByteArray ModelDocument::write(QString *error) const
 
 std::function<QByteArray(QString *error)> ModelDocument::snapshot() const
 {
-    const ChangelogPtr copy = snapshotChangelog(*m_document.changelog());
+    const ChangelogPtr copy = m_snapshots.snapshot(*m_document.changelog());
     return [copy](QString *error) {
         DocumentError failure;
         const std::optional<QByteArray> data = TallyquillDocument(copy).fileContents(&failure);
@@ -92,6 +100,12 @@ std::function<QByteArray(QString *error)> ModelDocument::snapshot() const
             *error = failure.description;
         return data.value_or(QByteArray());
     };
+}
+
+void ModelDocument::warmUpSnapshots()
+{
+    if (!m_snapshots.warmUp(*m_document.changelog(), QDeadlineTimer(ChangelogSnapshotCache::warmUpSlice)))
+        QTimer::singleShot(0, this, &ModelDocument::warmUpSnapshots);
 }
 
 void ModelDocument::flushPendingEdits()

@@ -2,12 +2,16 @@
 
 #include "ShellDocument.h"
 
+#include "model/ChangelogSnapshotCache.h"
 #include "model/TallyquillDocument.h"
 
 namespace tq {
 
 // A document of the document model, as the shell sees it: the changelog's
-// contentChanged() is an edit, its viewStateChanged() a view change.
+// contentChanged() is an edit, its viewStateChanged() a view change. From
+// the first edit on it copies the changelog for its recovery snapshots a
+// little per turn of the event loop, so that a snapshot only copies what was
+// edited since.
 class ModelDocument : public ShellDocument
 {
     Q_OBJECT
@@ -30,7 +34,13 @@ public:
     void sendViewChange() override;
 
 private:
+    void warmUpSnapshots();
+
     TallyquillDocument m_document;
+    // Taking a snapshot leaves the document as it was; only the copies kept
+    // for the next one change.
+    mutable ChangelogSnapshotCache m_snapshots;
+    bool m_warmUpStarted = false;
 };
 
 // Makes ModelDocuments: TallyquillDocument's new-document defaults and reader.

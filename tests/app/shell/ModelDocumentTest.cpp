@@ -17,6 +17,7 @@
 #include "model/Localization.h"
 #include "model/PublishTarget.h"
 #include "model/Release.h"
+#include "model/TallyquillDocument.h"
 #include "model/Template.h"
 #include "releases/EditPause.h"
 #include "templates/TemplateEditSession.h"
@@ -390,6 +391,39 @@ TEST_F(ModelDocumentTest, PublishCommandShowsThePublisherAndRunsTheRegisteredRun
     action("publishChangelog")->trigger();
     EXPECT_EQ(published, window);
     EXPECT_EQ(UserDefaults::standard().lastUsedPanel(), 1);
+}
+
+// The recovery copy follows every edit, also while the document is still
+// copying ahead from its first edit on, and archives like the document.
+TEST_F(ModelDocumentTest, RecoverySnapshotsArchiveLikeTheDocumentBeforeAndAfterWarmingUp)
+{
+    const ChangelogPtr changelog = Changelog::create();
+    QList<ReleasePtr> releases;
+    for (int i = 0; i < 300; ++i) {
+        auto release = Release::create();
+        for (int c = 0; c < 5; ++c)
+            release->appendChange(Change::create(TypeEnum::Fixed, QStringLiteral("Change %1.%2").arg(i).arg(c)));
+        releases.append(release);
+    }
+    changelog->setReleases(releases);
+    ModelDocument document{TallyquillDocument(changelog)};
+    const auto edit = [&](int i) {
+        releases[i]->changes()[i % 5]->setContent(QStringLiteral("edited %1").arg(i));
+        document.sendEdit();
+    };
+    const auto expectSnapshotLikeDocument = [&] {
+        QString error;
+        EXPECT_EQ(document.snapshot()(&error), document.write(&error));
+    };
+
+    edit(299);
+    QCoreApplication::processEvents();
+    expectSnapshotLikeDocument();
+    edit(3);
+    QTest::qWait(100);
+    expectSnapshotLikeDocument();
+    edit(150);
+    expectSnapshotLikeDocument();
 }
 
 } // namespace
