@@ -32,13 +32,13 @@ quint64 revisionOf(const std::shared_ptr<T> &object)
     return object ? object->revision() : 0;
 }
 
-Revisions revisionsOf(const LocalizationList &list)
+// Fills `stored` in place: moving into an array that holds its values on
+// the heap would lose that memory (QVarLengthArray of Qt 6.4).
+void storeRevisions(Revisions &stored, const LocalizationList &list)
 {
-    Revisions result;
-    result.reserve(list.size());
+    stored.clear();
     for (const LocalizationPtr &record : list)
-        result.append(revisionOf(record));
-    return result;
+        stored.append(revisionOf(record));
 }
 
 bool sameRevisions(const Revisions &stored, const LocalizationList &list)
@@ -56,15 +56,6 @@ LocalizationPtr copyOf(const LocalizationPtr &l)
 {
     return l ? std::make_shared<Localization>(l->id(), l->trash(), l->locale(), l->translation(), l->translationRTFD())
              : l;
-}
-
-LocalizationList copiesOf(const LocalizationList &list)
-{
-    LocalizationList result;
-    result.reserve(list.size());
-    for (const LocalizationPtr &record : list)
-        result.append(copyOf(record));
-    return result;
 }
 
 // Copies of `list`, taking the earlier copy of each record not edited since
@@ -86,6 +77,8 @@ LocalizationList copiesOf(const LocalizationList &list, const Revisions &previou
     }
     return result;
 }
+
+LocalizationList copiesOf(const LocalizationList &list) { return copiesOf(list, {}, {}); }
 
 TagPtr makeCopy(const Tag &t, LocalizationList translations)
 {
@@ -167,7 +160,7 @@ public:
         entry.copy = std::make_shared<Release>(r->id(), r->trash(), r->content(), translations, changeCopies, versionCopy,
                                                r->releaseDate(), r->visible(), r->unpublished(), r->unreleased());
         entry.revision = r->revision();
-        entry.translations = revisionsOf(r->translations());
+        storeRevisions(entry.translations, r->translations());
         return entry.copy;
     }
 
@@ -248,7 +241,8 @@ private:
     const ChangePtr &change(const ChangePtr &c, ChangeEntry &entry)
     {
         if (!c) {
-            entry = ChangeEntry();
+            entry.original = nullptr;
+            entry.copy = nullptr;
             return entry.copy;
         }
         if (entry.copy && entry.revision == c->revision() && sameRevisions(entry.translations, c->translations())
@@ -270,7 +264,7 @@ private:
                                               translations, tagCopies, categoryCopy);
         entry.original = c.get();
         entry.revision = c->revision();
-        entry.translations = revisionsOf(c->translations());
+        storeRevisions(entry.translations, c->translations());
         entry.held = held;
         return entry.copy;
     }
@@ -326,7 +320,7 @@ private:
         entry.copy = makeCopy(*original, copiesOf(original->translations(), entry.translations,
                                                    entry.copy ? entry.copy->translations() : LocalizationList()));
         entry.revision = original->revision();
-        entry.translations = revisionsOf(original->translations());
+        storeRevisions(entry.translations, original->translations());
         return entry.copy;
     }
 
