@@ -16,16 +16,16 @@ QList<bool> hoverFlagsFor(const QList<TagPtr> &tags) { return QList<bool>(tags.s
 
 Change::Change(TypeEnum type, const QString &content, const QString &commit, const LocalizationList &translations,
                const QList<TagPtr> &tags, const CategoryPtr &category)
-    : m_type(type), m_content(content), m_commit(commit), m_tags(tags), m_category(category),
-      m_isHoverTagList(hoverFlagsFor(tags)), m_translations(translations)
+    : m_type(type), m_tags(tags), m_category(category), m_translations(translations), m_content(content),
+      m_commit(commit), m_isHoverTagList(hoverFlagsFor(tags))
 {
 }
 
 Change::Change(const QUuid &id, bool trash, TypeEnum type, const QString &content, const QString &commit,
                bool visible, const LocalizationList &translations, const QList<TagPtr> &tags,
                const CategoryPtr &category)
-    : m_id(id), m_type(type), m_visible(visible), m_content(content), m_commit(commit), m_tags(tags),
-      m_category(category), m_trash(trash), m_isHoverTagList(hoverFlagsFor(tags)), m_translations(translations)
+    : m_id(id), m_type(type), m_visible(visible), m_trash(trash), m_tags(tags), m_category(category),
+      m_translations(translations), m_content(content), m_commit(commit), m_isHoverTagList(hoverFlagsFor(tags))
 {
 }
 

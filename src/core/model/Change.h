@@ -77,17 +77,18 @@ public:
 
 private:
     QUuid m_id = QUuid::createUuid();
+    // What a snapshot checks of every change, kept together.
+    Revision m_revision;
     TypeEnum m_type = TypeEnum::Feature;
     bool m_visible = true;
-    QString m_content;
-    QString m_commit;
+    bool m_trash = false;
+    bool m_selected = true;
     QList<TagPtr> m_tags;
     CategoryPtr m_category;
-    bool m_trash = false;
-    QList<bool> m_isHoverTagList;
     LocalizationList m_translations;
-    bool m_selected = true;
-    Revision m_revision;
+    QString m_content;
+    QString m_commit;
+    QList<bool> m_isHoverTagList;
 };
 
 } // namespace tq
