@@ -603,7 +603,7 @@ std::uint64_t ArchiveWriter::attributedStringUid(const AttributedString &text)
             }
             if (slot < 0) {
                 slot = distinct.size();
-                distinct.append(&run.attributes);
+                distinct.append(&run.attributes.get());
                 runSlots.push_back(attributesUid(run.attributes));
             }
             appendVarint(table, std::uint64_t(run.length));

@@ -6,107 +6,7 @@
 
 namespace tq {
 
-namespace {
-
-template <typename T>
-void takeIfSet(std::optional<T> &target, const std::optional<T> &source)
-{
-    if (source)
-        target = source;
-}
-
-bool sameColor(const std::optional<QColor> &a, const std::optional<QColor> &b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    if (!a)
-        return true;
-    return a->rgba64() == b->rgba64();
-}
-
-} // namespace
-
-bool TextAttributes::isEmpty() const
-{
-    return *this == TextAttributes{};
-}
-
-void TextAttributes::merge(const TextAttributes &newer)
-{
-    takeIfSet(fontFamily, newer.fontFamily);
-    takeIfSet(fontSize, newer.fontSize);
-    takeIfSet(bold, newer.bold);
-    takeIfSet(italic, newer.italic);
-    takeIfSet(underline, newer.underline);
-    takeIfSet(strikethrough, newer.strikethrough);
-    takeIfSet(foregroundColor, newer.foregroundColor);
-    takeIfSet(backgroundColor, newer.backgroundColor);
-    takeIfSet(link, newer.link);
-    takeIfSet(baselineOffset, newer.baselineOffset);
-    takeIfSet(superscript, newer.superscript);
-    takeIfSet(attachment, newer.attachment);
-    takeIfSet(alignment, newer.alignment);
-    takeIfSet(headIndent, newer.headIndent);
-    takeIfSet(tailIndent, newer.tailIndent);
-    takeIfSet(firstLineHeadIndent, newer.firstLineHeadIndent);
-    takeIfSet(paragraphSpacingBefore, newer.paragraphSpacingBefore);
-    takeIfSet(paragraphSpacingAfter, newer.paragraphSpacingAfter);
-    takeIfSet(lineHeightMultiple, newer.lineHeightMultiple);
-    takeIfSet(tabStops, newer.tabStops);
-    takeIfSet(baseWritingDirection, newer.baseWritingDirection);
-}
-
-TextAttributes TextAttributes::mergedWith(const TextAttributes &newer) const
-{
-    TextAttributes result = *this;
-    result.merge(newer);
-    return result;
-}
-
-TextAttributes TextAttributes::paragraphAttributes() const
-{
-    TextAttributes result;
-    result.alignment = alignment;
-    result.headIndent = headIndent;
-    result.tailIndent = tailIndent;
-    result.firstLineHeadIndent = firstLineHeadIndent;
-    result.paragraphSpacingBefore = paragraphSpacingBefore;
-    result.paragraphSpacingAfter = paragraphSpacingAfter;
-    result.lineHeightMultiple = lineHeightMultiple;
-    result.tabStops = tabStops;
-    result.baseWritingDirection = baseWritingDirection;
-    return result;
-}
-
-TextAttributes TextAttributes::characterAttributes() const
-{
-    TextAttributes result = *this;
-    result.alignment.reset();
-    result.headIndent.reset();
-    result.tailIndent.reset();
-    result.firstLineHeadIndent.reset();
-    result.paragraphSpacingBefore.reset();
-    result.paragraphSpacingAfter.reset();
-    result.lineHeightMultiple.reset();
-    result.tabStops.reset();
-    result.baseWritingDirection.reset();
-    return result;
-}
-
-bool TextAttributes::operator==(const TextAttributes &other) const
-{
-    return fontFamily == other.fontFamily && fontSize == other.fontSize && bold == other.bold
-        && italic == other.italic && underline == other.underline && strikethrough == other.strikethrough
-        && sameColor(foregroundColor, other.foregroundColor) && sameColor(backgroundColor, other.backgroundColor)
-        && link == other.link && baselineOffset == other.baselineOffset && superscript == other.superscript
-        && attachment == other.attachment && alignment == other.alignment && headIndent == other.headIndent
-        && tailIndent == other.tailIndent && firstLineHeadIndent == other.firstLineHeadIndent
-        && paragraphSpacingBefore == other.paragraphSpacingBefore
-        && paragraphSpacingAfter == other.paragraphSpacingAfter && lineHeightMultiple == other.lineHeightMultiple
-        && tabStops == other.tabStops && baseWritingDirection == other.baseWritingDirection;
-}
-
-AttributedString::AttributedString(const QString &text, const TextAttributes &attributes)
+AttributedString::AttributedString(const QString &text, const SharedTextAttributes &attributes)
     : m_text(text)
 {
     if (!m_text.isEmpty())
@@ -119,6 +19,17 @@ TextAttributes AttributedString::attributesAt(qsizetype position) const
 }
 
 TextAttributes AttributedString::attributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const
+{
+    return runAttributesAt(position, runStart, runLength);
+}
+
+const SharedTextAttributes &AttributedString::runAttributesAt(qsizetype position) const
+{
+    return runAttributesAt(position, nullptr, nullptr);
+}
+
+const SharedTextAttributes &AttributedString::runAttributesAt(qsizetype position, qsizetype *runStart,
+                                                              qsizetype *runLength) const
 {
     qsizetype start = 0;
     for (const AttributeRun &run : m_runs) {
@@ -135,7 +46,8 @@ TextAttributes AttributedString::attributesAt(qsizetype position, qsizetype *run
         *runStart = m_text.size();
     if (runLength)
         *runLength = 0;
-    return {};
+    static const SharedTextAttributes none;
+    return none;
 }
 
 qsizetype AttributedString::splitAt(qsizetype position)
@@ -193,7 +105,7 @@ void AttributedString::mergeAttributes(qsizetype position, qsizetype length, con
     const qsizetype first = splitAt(position);
     const qsizetype last = splitAt(position + length);
     for (qsizetype i = first; i < last; ++i)
-        m_runs[i].attributes.merge(attributes);
+        m_runs[i].attributes = m_runs[i].attributes->mergedWith(attributes);
     normalize();
 }
 
@@ -211,7 +123,7 @@ void AttributedString::append(const AttributedString &other)
         m_runs.append(other.m_runs[i]);
 }
 
-void AttributedString::append(const QString &text, const TextAttributes &attributes)
+void AttributedString::append(const QString &text, const SharedTextAttributes &attributes)
 {
     if (text.isEmpty())
         return;
@@ -272,7 +184,7 @@ void AttributedString::replace(qsizetype position, qsizetype length, const QStri
 {
     position = std::clamp<qsizetype>(position, 0, m_text.size());
     const qsizetype at = (length > 0 || position == 0) ? position : position - 1;
-    replace(position, length, AttributedString(text, attributesAt(at)));
+    replace(position, length, AttributedString(text, runAttributesAt(at)));
 }
 
 void AttributedString::replace(qsizetype position, qsizetype length, const QString &text,

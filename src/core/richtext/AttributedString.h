@@ -1,100 +1,25 @@
 #pragma once
 
-#include <QByteArray>
-#include <QColor>
+#include "richtext/SharedTextAttributes.h"
+
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace tq {
-
-// Horizontal alignment of a paragraph. Natural follows the writing direction.
-enum class TextAlignment { Natural, Left, Right, Center, Justified };
-
-// Base writing direction of a paragraph. Natural follows the paragraph's
-// first strong character.
-enum class WritingDirection { Natural, LeftToRight, RightToLeft };
-
-// One tab stop of a paragraph, in points from the leading margin.
-struct TabStop
-{
-    double location = 0;
-    TextAlignment alignment = TextAlignment::Left;
-
-    bool operator==(const TabStop &other) const = default;
-};
-
-// An image (or other file) shown in place of one U+FFFC character.
-struct TextAttachment
-{
-    QString fileName;  // name of the file inside an RTFD package, already cleaned
-    QByteArray data;   // the file's bytes
-    double width = 0;  // display size in points, 0 when the image's own size applies
-    double height = 0;
-
-    bool operator==(const TextAttachment &other) const = default;
-};
-
-// The styling of a stretch of text. Every field is optional: an unset field
-// means "not specified here" (the reader's default applies), which is not the
-// same as a field set to its default value.
-struct TextAttributes
-{
-    // Character attributes
-    std::optional<QString> fontFamily;
-    std::optional<double> fontSize;  // points
-    std::optional<bool> bold;
-    std::optional<bool> italic;
-    std::optional<bool> underline;
-    std::optional<bool> strikethrough;
-    std::optional<QColor> foregroundColor;
-    std::optional<QColor> backgroundColor;
-    std::optional<QString> link;            // URL text
-    std::optional<double> baselineOffset;   // points, positive raises the text
-    std::optional<int> superscript;         // > 0 superscript, < 0 subscript, 0 none
-    std::optional<TextAttachment> attachment;
-
-    // Paragraph attributes (they apply to the whole paragraph the text is in)
-    std::optional<TextAlignment> alignment;
-    std::optional<double> headIndent;           // points, lines after the first
-    std::optional<double> tailIndent;           // points from the trailing margin
-    std::optional<double> firstLineHeadIndent;  // points
-    std::optional<double> paragraphSpacingBefore;
-    std::optional<double> paragraphSpacingAfter;
-    std::optional<double> lineHeightMultiple;   // 1.0 = single
-    std::optional<QList<TabStop>> tabStops;
-    std::optional<WritingDirection> baseWritingDirection;
-
-    // True when no field is set.
-    bool isEmpty() const;
-
-    // Takes every field that `newer` sets; the others stay ("new values win").
-    void merge(const TextAttributes &newer);
-    // A copy of this with `newer` merged in.
-    TextAttributes mergedWith(const TextAttributes &newer) const;
-
-    // Only the paragraph fields, or only the character fields, of this.
-    TextAttributes paragraphAttributes() const;
-    TextAttributes characterAttributes() const;
-
-    bool operator==(const TextAttributes &other) const;
-    bool operator!=(const TextAttributes &other) const { return !(*this == other); }
-};
 
 // A stretch of `length` UTF-16 code units that share one set of attributes.
 struct AttributeRun
 {
     qsizetype length = 0;
-    TextAttributes attributes;
+    SharedTextAttributes attributes;
 
     bool operator==(const AttributeRun &other) const = default;
 };
 
 } // namespace tq
 
-// Runs hold only Qt containers, optionals of them and plain values, which
-// can be moved in memory as they are: lets long run lists grow cheaply.
+// A run is a length and a shared pointer, which can be moved in memory as
+// it is: lets long run lists grow cheaply.
 Q_DECLARE_TYPEINFO(tq::AttributeRun, Q_RELOCATABLE_TYPE);
 
 namespace tq {
@@ -108,7 +33,7 @@ class AttributedString
 {
 public:
     AttributedString() = default;
-    explicit AttributedString(const QString &text, const TextAttributes &attributes = {});
+    explicit AttributedString(const QString &text, const SharedTextAttributes &attributes = {});
 
     const QString &text() const { return m_text; }
     qsizetype length() const { return m_text.size(); }
@@ -119,6 +44,9 @@ public:
     TextAttributes attributesAt(qsizetype position) const;
     // Attributes at a position and the run's range [start, start + length).
     TextAttributes attributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const;
+    // The shared attributes of the run at a position (empty past the end):
+    // what runs of other texts take to share them.
+    const SharedTextAttributes &runAttributesAt(qsizetype position) const;
 
     // Replaces the attributes of a range.
     void setAttributes(qsizetype position, qsizetype length, const TextAttributes &attributes);
@@ -126,7 +54,7 @@ public:
     void mergeAttributes(qsizetype position, qsizetype length, const TextAttributes &attributes);
 
     void append(const AttributedString &other);
-    void append(const QString &text, const TextAttributes &attributes = {});
+    void append(const QString &text, const SharedTextAttributes &attributes = {});
     void insert(qsizetype position, const AttributedString &other);
     void remove(qsizetype position, qsizetype length);
 
@@ -156,6 +84,7 @@ public:
     bool operator==(const AttributedString &other) const = default;
 
 private:
+    const SharedTextAttributes &runAttributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const;
     void normalize();
     void mergeSeam(qsizetype index);
     // Splits the run containing `position` so that a run starts there;

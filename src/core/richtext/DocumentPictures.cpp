@@ -60,9 +60,9 @@ DocumentPictures::DocumentPictures(const AttributedString &text, qint64 pixelBud
     for (const AttributeRun &run : text.runs()) {
         const qint64 start = position;
         position += run.length;
-        if (!run.attributes.attachment || !QStringView(text.text()).mid(start, run.length).contains(QChar(kAttachmentChar)))
+        if (!run.attributes->attachment || !QStringView(text.text()).mid(start, run.length).contains(QChar(kAttachmentChar)))
             continue;
-        const QByteArray &data = run.attributes.attachment->data;
+        const QByteArray &data = run.attributes->attachment->data;
         if (m_pictures.contains(data))
             continue;
         Picture picture;

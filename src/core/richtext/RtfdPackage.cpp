@@ -222,8 +222,8 @@ QStringList RtfdPackage::attachmentFileNames(const AttributedString &text)
     QList<TextAttachment> written;
     qsizetype position = 0;
     for (const AttributeRun &run : text.runs()) {
-        if (run.attributes.attachment) {
-            const TextAttachment &attachment = *run.attributes.attachment;
+        if (run.attributes->attachment) {
+            const TextAttachment &attachment = *run.attributes->attachment;
             for (qsizetype i = 0; i < run.length; ++i) {
                 if (text.text().at(position + i).unicode() != 0xFFFC)
                     continue;
@@ -375,14 +375,14 @@ bool RtfdPackage::write(const AttributedString &text, const QString &path, QStri
     qsizetype index = 0;
     qsizetype position = 0;
     for (const AttributeRun &run : text.runs()) {
-        for (qsizetype i = 0; run.attributes.attachment && i < run.length; ++i) {
+        for (qsizetype i = 0; run.attributes->attachment && i < run.length; ++i) {
             if (text.text().at(position + i).unicode() != 0xFFFC)
                 continue;
             const QString name = names.at(index++);
             if (stored.contains(name))
                 continue;
             stored.append(name);
-            if (!writeFile(stagingDir.filePath(name), run.attributes.attachment->data, errorText))
+            if (!writeFile(stagingDir.filePath(name), run.attributes->attachment->data, errorText))
                 return false;
         }
         position += run.length;

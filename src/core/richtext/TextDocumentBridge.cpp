@@ -328,7 +328,7 @@ DocumentPictures::Summary TextDocumentBridge::write(const AttributedString &text
             flush();
             if (c == u'\n') {
                 // The next paragraph's format is that of its own first character.
-                const TextAttributes &next = i + 1 < end ? attributes : (k + 1 < runs.size() ? runs[k + 1].attributes : attributes);
+                const TextAttributes &next = i + 1 < end ? attributes : (k + 1 < runs.size() ? runs[k + 1].attributes.get() : attributes);
                 cursor.insertBlock(blockFormat(next), format);
             } else {
                 const TextAttachment &attachment = *attributes.attachment;

@@ -28,7 +28,7 @@ QList<std::pair<QString, bool>> boldRuns(const AttributedString &s)
     QList<std::pair<QString, bool>> result;
     qsizetype position = 0;
     for (const AttributeRun &run : s.runs()) {
-        result.append({s.text().mid(position, run.length), run.attributes.bold.value_or(false)});
+        result.append({s.text().mid(position, run.length), run.attributes->bold.value_or(false)});
         position += run.length;
     }
     return result;
