@@ -50,10 +50,10 @@ const SharedTextAttributes &AttributedString::runAttributesAt(qsizetype position
     return none;
 }
 
-qsizetype AttributedString::splitAt(qsizetype position)
+qsizetype AttributedString::splitAt(qsizetype position, qsizetype fromRun, qsizetype fromStart)
 {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < m_runs.size(); ++i) {
+    qsizetype start = fromStart;
+    for (qsizetype i = fromRun; i < m_runs.size(); ++i) {
         if (position == start)
             return i;
         const qsizetype end = start + m_runs[i].length;
@@ -90,7 +90,7 @@ void AttributedString::setAttributes(qsizetype position, qsizetype length, const
     if (length == 0)
         return;
     const qsizetype first = splitAt(position);
-    const qsizetype last = splitAt(position + length);
+    const qsizetype last = splitAt(position + length, first, position);
     m_runs.remove(first, last - first);
     m_runs.insert(first, {length, attributes});
     normalize();
@@ -103,7 +103,7 @@ void AttributedString::mergeAttributes(qsizetype position, qsizetype length, con
     if (length == 0 || attributes.isEmpty())
         return;
     const qsizetype first = splitAt(position);
-    const qsizetype last = splitAt(position + length);
+    const qsizetype last = splitAt(position + length, first, position);
     for (qsizetype i = first; i < last; ++i)
         m_runs[i].attributes = m_runs[i].attributes->mergedWith(attributes);
     normalize();
@@ -155,7 +155,7 @@ void AttributedString::replace(qsizetype position, qsizetype length, const Attri
     // Splice the runs in place (runs are relocatable, so this moves memory
     // rather than attributes) and merge only at the two seams.
     const qsizetype first = splitAt(position);
-    const qsizetype last = splitAt(position + length);
+    const qsizetype last = splitAt(position + length, first, position);
     const qsizetype count = replacement.m_runs.size();
     if (last - first > count) {
         m_runs.remove(first + count, last - first - count);

@@ -88,8 +88,10 @@ private:
     void normalize();
     void mergeSeam(qsizetype index);
     // Splits the run containing `position` so that a run starts there;
-    // returns the index of that run (runs().size() at the end).
-    qsizetype splitAt(qsizetype position);
+    // returns the index of that run (runs().size() at the end). The search
+    // starts at run `fromRun`, which starts at `fromStart` (not after
+    // `position`).
+    qsizetype splitAt(qsizetype position, qsizetype fromRun = 0, qsizetype fromStart = 0);
 
     QString m_text;
     QList<AttributeRun> m_runs;
