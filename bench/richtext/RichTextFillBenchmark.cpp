@@ -10,6 +10,8 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
+#include "../model/BigChangelog.h"
+
 #include "BenchMain.h"
 #include "MachineLoad.h"
 #include "MedianTiming.h"
@@ -59,6 +61,23 @@ void BM_FillGroupedRichText(benchmark::State &state)
         benchmark::DoNotOptimize(filled.length());
     }
     state.SetComplexityN(releases);
+}
+
+// The large document of the growth benchmark (2,000 releases, ten changes
+// each with tags, a category and translations) filled with the built-in
+// rich-text template (0) as its Rich Text target publishes it, or with the
+// grouped one (1).
+void BM_FillLargeDocumentRichText(benchmark::State &state)
+{
+    static const ChangelogPtr changelog = bench::bigChangelog();
+    const QString name = state.range(0) == 0 ? QStringLiteral("rftdTemplate_2") : QStringLiteral("rftdTemplate");
+    const AttributedString templ = loadBuiltInRichText(name).value_or(AttributedString());
+    for (auto _ : state) {
+        const AttributedString filled = TemplateBuilder::fillTemplateRTFD(
+            templ, QStringLiteral("en"), *changelog, changelog->config()->publishMaxNumberReleases());
+        benchmark::DoNotOptimize(filled.length());
+        state.counters["runs"] = double(filled.runs().size());
+    }
 }
 
 // Writing the filled text as RTF and reading it back, as publishing and
@@ -137,6 +156,7 @@ void summary()
 
 BENCHMARK(BM_FillManyAppNameTags)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FillGroupedRichText)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FillLargeDocumentRichText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWriteAndRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

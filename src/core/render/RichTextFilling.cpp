@@ -12,19 +12,67 @@
 #include "render/TemplateBuilder.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
+#include <tuple>
+#include <type_traits>
 
 namespace tq {
 
 namespace {
 
-QString tag(const QString &name) { return QStringLiteral("{{") + name + QStringLiteral("}}"); }
-QString openMarker(const QString &name) { return QStringLiteral("{{#") + name + QStringLiteral("}}"); }
-QString closeMarker(const QString &name) { return QStringLiteral("{{/") + name + QStringLiteral("}}"); }
-QString groupName(TypeEnum type) { return type.caseName() + QStringLiteral("-group"); }
+// The tag and the two section markers of a name, made once per thread: a
+// filling asks for them many times for every release and change.
+struct Markers
+{
+    QString tag;
+    QString open;
+    QString close;
+};
+
+const Markers &markersOf(const QString &name)
+{
+    thread_local QHash<QString, Markers> markers;
+    auto it = markers.constFind(name);
+    if (it == markers.cend()) {
+        it = markers.insert(name, {QStringLiteral("{{") + name + QStringLiteral("}}"),
+                                   QStringLiteral("{{#") + name + QStringLiteral("}}"),
+                                   QStringLiteral("{{/") + name + QStringLiteral("}}")});
+    }
+    return *it;
+}
+
+QString tag(const QString &name) { return markersOf(name).tag; }
+QString openMarker(const QString &name) { return markersOf(name).open; }
+QString closeMarker(const QString &name) { return markersOf(name).close; }
+
+// The case name and the group name ("feature-group") of every type.
+struct TypeWords
+{
+    static constexpr size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(TypeEnum::allCases())>>;
+    std::array<QString, kCount> caseNames;
+    std::array<QString, kCount> groupNames;
+};
+
+const TypeWords &typeWords()
+{
+    static const TypeWords words = [] {
+        TypeWords w;
+        for (TypeEnum type : TypeEnum::allCases()) {
+            w.caseNames[size_t(type.rawValue())] = type.caseName();
+            w.groupNames[size_t(type.rawValue())] = type.caseName() + QStringLiteral("-group");
+        }
+        return w;
+    }();
+    return words;
+}
+
+const QString &caseName(TypeEnum type) { return typeWords().caseNames[size_t(type.rawValue())]; }
+const QString &groupName(TypeEnum type) { return typeWords().groupNames[size_t(type.rawValue())]; }
 
 // Thrown when a filled text would pass the output budget; the public entry
 // points turn it into the "too large" result.
@@ -83,39 +131,21 @@ public:
         return Pair{o, o + open.size(), c, c + close.size()};
     }
 
-    TextAttributes attributesAt(qsizetype position) const { return m_text.attributesAt(position); }
+    const SharedTextAttributes &attributesAt(qsizetype position) const { return m_text.runAttributesAt(position); }
 
     // Replaces a range with text inserted by the filling.
     void replaceInserted(qsizetype position, qsizetype length, const AttributedString &value)
     {
-        FillText inserted(value);
-        if (!value.isEmpty())
-            inserted.m_inserted.append({0, value.length()});
-        replace(position, length, inserted);
+        checkBudget(m_text.length() - length + value.length());
+        const std::pair<qsizetype, qsizetype> whole{0, value.length()};
+        spliceRanges(position, length, value.length(), value.isEmpty() ? RangeSpan() : RangeSpan(&whole, 1));
+        m_text.replace(position, length, value);
     }
 
     void replace(qsizetype position, qsizetype length, const FillText &value)
     {
-        const qsizetype end = position + length;
-        const qsizetype shift = value.length() - length;
-        QList<std::pair<qsizetype, qsizetype>> ranges;
-        ranges.reserve(m_inserted.size() + value.m_inserted.size());
-        qsizetype i = 0;
-        for (; i < m_inserted.size() && m_inserted[i].second <= position; ++i)
-            ranges.append(m_inserted[i]);
-        for (const auto &range : value.m_inserted)
-            ranges.append({range.first + position, range.second + position});
-        // A range cut by the edit keeps what is left of it on either side.
-        for (; i < m_inserted.size() && m_inserted[i].first < end; ++i) {
-            if (m_inserted[i].first < position)
-                ranges.insert(ranges.size() - value.m_inserted.size(), {m_inserted[i].first, position});
-            if (m_inserted[i].second > end)
-                ranges.append({end + shift, m_inserted[i].second + shift});
-        }
-        for (; i < m_inserted.size(); ++i)
-            ranges.append({m_inserted[i].first + shift, m_inserted[i].second + shift});
         checkBudget(m_text.length() - length + value.m_text.length());
-        m_inserted = std::move(ranges);
+        spliceRanges(position, length, value.length(), RangeSpan(value.m_inserted.constData(), value.m_inserted.size()));
         m_text.replace(position, length, value.m_text);
     }
 
@@ -183,7 +213,7 @@ public:
     // Removes every occurrence of `literal` that lies wholly in template text.
     void removeAll(const QString &literal)
     {
-        replaceAll(literal, [](const TextAttributes &) { return AttributedString(); });
+        replaceAll(literal, [](const SharedTextAttributes &) { return AttributedString(); });
     }
 
     FillText mid(qsizetype position, qsizetype length) const
@@ -218,6 +248,47 @@ public:
     }
 
 private:
+    using Range = std::pair<qsizetype, qsizetype>;
+    using RangeSpan = std::span<const Range>;
+
+    // Moves the inserted ranges for an edit that puts `newLength` code units
+    // in place of [position, position + length), `added` being the inserted
+    // ranges of the new text (relative to it). A range cut by the edit keeps
+    // what is left of it on either side.
+    void spliceRanges(qsizetype position, qsizetype length, qsizetype newLength, RangeSpan added)
+    {
+        const qsizetype end = position + length;
+        const qsizetype shift = newLength - length;
+        const auto firstCut = std::upper_bound(m_inserted.cbegin(), m_inserted.cend(), position,
+                                               [](qsizetype value, const Range &range) { return value < range.second; });
+        qsizetype from = firstCut - m_inserted.cbegin();
+        qsizetype to = from;
+        while (to < m_inserted.size() && m_inserted[to].first < end)
+            ++to;
+        QVarLengthArray<Range, 8> middle;
+        if (from < to && m_inserted[from].first < position)
+            middle.append({m_inserted[from].first, position});
+        for (const Range &range : added)
+            middle.append({range.first + position, range.second + position});
+        if (from < to && m_inserted[to - 1].second > end)
+            middle.append({end + shift, m_inserted[to - 1].second + shift});
+        if (middle.size() == 0 && from == to && shift == 0)
+            return;
+        for (qsizetype i = to; i < m_inserted.size(); ++i) {
+            m_inserted[i].first += shift;
+            m_inserted[i].second += shift;
+        }
+        const qsizetype common = std::min<qsizetype>(to - from, middle.size());
+        for (qsizetype i = 0; i < common; ++i)
+            m_inserted[from + i] = middle[i];
+        if (middle.size() > common)
+            m_inserted.insert(from + common, middle.size() - common, Range());
+        else
+            m_inserted.remove(from + common, to - from - common);
+        for (qsizetype i = common; i < middle.size(); ++i)
+            m_inserted[from + i] = middle[i];
+    }
+
     // Index of an inserted range that overlaps [from, to), or -1.
     qsizetype overlapping(qsizetype from, qsizetype to) const
     {
@@ -242,11 +313,40 @@ struct TagValue
 // What the tags resolve to at one level of the filling, with the enclosing
 // levels behind it (entry, then release, then the whole changelog), as in
 // the text templates' data.
+// A few named entries kept in place, the last set value of a name winning:
+// a scope is made for every change, where a hash would allocate.
+template<class T>
+class SmallMap
+{
+public:
+    void insert(const QString &name, const T &value)
+    {
+        for (auto &entry : m_entries) {
+            if (entry.first == name) {
+                entry.second = value;
+                return;
+            }
+        }
+        m_entries.append({name, value});
+    }
+    const T *find(const QString &name) const
+    {
+        for (const auto &entry : m_entries) {
+            if (entry.first == name)
+                return &entry.second;
+        }
+        return nullptr;
+    }
+
+private:
+    QVarLengthArray<std::pair<QString, T>, 16> m_entries;
+};
+
 struct Scope
 {
     const Scope *parent = nullptr;
-    QHash<QString, TagValue> values;
-    QHash<QString, bool> flags;  // sections that are kept or removed
+    SmallMap<TagValue> values;
+    SmallMap<bool> flags;  // sections that are kept or removed
     const Release *release = nullptr;
     std::shared_ptr<const TemplateBuilder::TypeNames> typeNames;  // set on the outermost scope
 
@@ -261,18 +361,16 @@ struct Scope
     std::optional<TagValue> value(const QString &name) const
     {
         for (const Scope *s = this; s; s = s->parent) {
-            const auto it = s->values.constFind(name);
-            if (it != s->values.cend())
-                return it.value();
+            if (const TagValue *value = s->values.find(name))
+                return *value;
         }
         return std::nullopt;
     }
     bool flag(const QString &name) const
     {
         for (const Scope *s = this; s; s = s->parent) {
-            const auto it = s->flags.constFind(name);
-            if (it != s->flags.cend())
-                return it.value();
+            if (const bool *flag = s->flags.find(name))
+                return *flag;
         }
         return false;
     }
@@ -376,7 +474,7 @@ void fillLeftOvers(FillText &text, const Scope &scope)
     }
     for (const QString &name : knownValueTags()) {
         const TagValue value = scope.value(name).value_or(TagValue{QString(), false});
-        text.replaceAll(tag(name), [&value](const TextAttributes &attributes) {
+        text.replaceAll(tag(name), [&value](const SharedTextAttributes &attributes) {
             return value.styled ? AttributedString(value.text, attributes) : AttributedString(value.text);
         });
     }
@@ -443,7 +541,7 @@ FillText fillEntry(const FillText &entryTemplate, const Change &change, RichText
 
     // Tag titles take the style of the entry's first "{{tag}}", wherever it is.
     const qsizetype firstTag = entry.find(tag(QStringLiteral("tag")));
-    const TextAttributes tagAttributes = firstTag >= 0 ? entry.attributesAt(firstTag) : TextAttributes{};
+    const SharedTextAttributes tagAttributes = firstTag >= 0 ? entry.attributesAt(firstTag) : SharedTextAttributes();
     fillFirst(entry, QStringLiteral("category"), {category, true});
 
     if (const std::optional<FillText::Pair> pair = entry.findPair(QStringLiteral("tags"))) {
@@ -473,13 +571,12 @@ bool holdsGroupedBlock(const FillText &text)
         && text.contains(closeMarker(QStringLiteral("changesgrouped")));
 }
 
-FillText fillGrouped(const FillText &text, TypeEnum type, const Release &release, const QString &lang,
+FillText fillGrouped(FillText result, TypeEnum type, const Release &release, const QString &lang,
                      const Changelog &changelog, const Scope &scope)
 {
-    FillText result = text;
-    if (!holdsGroupedBlock(text))
+    if (!holdsGroupedBlock(result))
         return result;
-    const std::optional<FillText::Pair> pair = result.findPair(type.caseName());
+    const std::optional<FillText::Pair> pair = result.findPair(caseName(type));
     if (!pair)
         return result;
     const FillText entryTemplate = result.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
@@ -490,15 +587,14 @@ FillText fillGrouped(const FillText &text, TypeEnum type, const Release &release
                                      scope));
     }
     result.replace(pair->innerStart, pair->innerEnd - pair->innerStart, grouped.asInserted());
-    result.removeFirst(openMarker(type.caseName()));
-    result.removeFirst(closeMarker(type.caseName()));
+    result.removeFirst(openMarker(caseName(type)));
+    result.removeFirst(closeMarker(caseName(type)));
     return result;
 }
 
-FillText fillTypeGroup(const FillText &text, TypeEnum type, const Release &release, const Scope &scope)
+FillText fillTypeGroup(FillText result, TypeEnum type, const Release &release, const Scope &scope)
 {
-    FillText result = text;
-    if (!holdsGroupedBlock(text))
+    if (!holdsGroupedBlock(result))
         return result;
     const QString name = groupName(type);
     const std::optional<FillText::Pair> pair = result.findPair(name);
@@ -522,8 +618,8 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
 
     if (holdsGroupedBlock(result)) {
         for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
-            result = fillGrouped(result, type, release, lang, changelog, scope);
-            result = fillTypeGroup(result, type, release, scope);
+            result = fillGrouped(std::move(result), type, release, lang, changelog, scope);
+            result = fillTypeGroup(std::move(result), type, release, scope);
         }
     }
 
@@ -668,15 +764,11 @@ AttributedString fillRichText(const AttributedString &templ, const QString &lang
     }
 
     // The releases section: its inner text is the template of one release.
-    FillText releasesText;
+    // The releases are filled last, straight into the result.
     const std::optional<FillText::Pair> releasesPair = working.findPair(QStringLiteral("releases"));
-    if (releasesPair) {
-        const FillText releaseTemplate =
-            working.mid(releasesPair->innerStart, releasesPair->innerEnd - releasesPair->innerStart);
-        const FillText changeTemplate = changeTemplateOf(releaseTemplate);
-        for (const ReleasePtr &release : TemplateBuilder::shownReleases(changelog, maxReleases))
-            releasesText.append(fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top));
-    }
+    FillText releaseTemplate;
+    if (releasesPair)
+        releaseTemplate = working.mid(releasesPair->innerStart, releasesPair->innerEnd - releasesPair->innerStart);
 
     fillFirst(working, QStringLiteral("appName"), *top.value(QStringLiteral("appName")));
     fillFirst(working, QStringLiteral("changelogTitle"), *top.value(QStringLiteral("changelogTitle")));
@@ -707,18 +799,38 @@ AttributedString fillRichText(const AttributedString &templ, const QString &lang
 
     fillLeftOvers(working, top);
     AttributedString result = working.text();
+    if (!releasesPair)
+        return result;
+    qsizetype position = -1;
     if (placed) {
-        qsizetype position = -1;
         while ((position = result.indexOf(placeholder, position + 1)) >= 0) {
             if (working.isInserted(position))
                 break;
         }
-        if (position >= 0) {
-            checkBudget(result.length() - 1 + releasesText.length());
-            result.replace(position, 1, releasesText.text());
-        }
     }
-    return result;
+
+    // The text before the releases, each release as it is filled, then the
+    // text after them: the long text is only ever appended to.
+    const FillText changeTemplate = changeTemplateOf(releaseTemplate);
+    const QList<ReleasePtr> releases = TemplateBuilder::shownReleases(changelog, maxReleases);
+    if (position < 0) {
+        // No place is left for the releases; they still count against the budget.
+        qsizetype length = 0;
+        for (const ReleasePtr &release : releases) {
+            length += fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top).length();
+            checkBudget(length);
+        }
+        return result;
+    }
+    AttributedString filled = result.mid(0, position);
+    for (const ReleasePtr &release : releases) {
+        const FillText text = fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top);
+        checkBudget(filled.length() + text.length());
+        filled.append(text.text());
+    }
+    checkBudget(filled.length() + result.length() - position - 1);
+    filled.append(result.mid(position + 1));
+    return filled;
 }
 
 } // namespace
