@@ -94,6 +94,25 @@ TEST(AttributedStringTest, EditsKeepRunsCoveringTheTextAndMergeEqualNeighbours)
     EXPECT_EQ(total, s.length());
 }
 
+// Runs share their attributes; attributes made apart still compare by value,
+// so equal neighbours merge whichever way they came in.
+TEST(AttributedStringTest, AttributesMadeApartCompareByValue)
+{
+    EXPECT_EQ(SharedTextAttributes(bold()), SharedTextAttributes(bold()));
+    EXPECT_NE(SharedTextAttributes(bold()), SharedTextAttributes(red()));
+    EXPECT_TRUE(SharedTextAttributes(TextAttributes{}).isEmpty());
+    EXPECT_EQ(SharedTextAttributes(TextAttributes{}), SharedTextAttributes());
+
+    AttributedString s;
+    s.append(QStringLiteral("a"), bold());
+    s.append(QStringLiteral("b"), bold());
+    s.append(AttributedString(QStringLiteral("c"), bold()));
+    s.insert(1, AttributedString(QStringLiteral("d"), bold()));
+    s.mergeAttributes(0, 2, bold());
+    EXPECT_EQ(s.text(), QStringLiteral("adbc"));
+    EXPECT_EQ(s.runs().size(), 1);
+}
+
 TEST(AttributedStringTest, ReplaceWithPlainTextTakesTheAttributesOfTheReplacedText)
 {
     AttributedString s(QStringLiteral("a "));
