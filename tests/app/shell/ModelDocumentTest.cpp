@@ -26,6 +26,7 @@
 #include "releases/ReleasesExtension.h"
 
 #include "LogCapture.h"
+#include "PeakMemory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,6 @@
 
 #include <limits>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,14 +100,6 @@ TEST_F(ModelDocumentTest, DocumentAddressesFollowSaving)
         EXPECT_EQ(again->document()->changelog()->id(), changelog->id());
         EXPECT_TRUE(dialogs.messages.isEmpty());
     }
-}
-
-// Peak memory of this process so far, in bytes.
-qint64 peakMemory()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
 }
 
 TEST_F(ModelDocumentTest, OpenRevertAndRecoveryCheckKindAndSizeBeforeReading)

@@ -17,20 +17,14 @@
 #include "model/Template.h"
 #include "model/Version.h"
 
+#include "PeakMemory.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 using namespace tq;
+using tq::test::peakMemory;
 
 namespace {
-
-qint64 peakMemory()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
-}
 
 // A small document whose filled text would be billions of characters: one
 // change of 10,000 characters listed 100,000 times in a release that the
