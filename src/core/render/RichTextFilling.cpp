@@ -12,14 +12,19 @@
 #include "render/TemplateBuilder.h"
 
 #include <QHash>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <future>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 namespace tq {
 
@@ -691,6 +696,57 @@ FillText changeTemplateOf(const FillText &section)
     return FillText();
 }
 
+// A long list of releases is filled in parts of at least this many
+// consecutive releases, side by side.
+constexpr qsizetype kReleasesPerPart = 64;
+
+// Appends the filled releases to `filled`, in order. A long list is cut into
+// parts of consecutive releases that are filled on threads of their own and
+// joined in order, so the text is the one filling them one after the other
+// gives. The document is only read, and nothing changes it while a filling
+// runs. The output budget counts the releases of every part together, so a
+// text too large is refused as it would be one release at a time.
+void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &releases,
+                          const FillText &changeTemplate, const FillText &releaseTemplate, const QString &lang,
+                          const Changelog &changelog, const Scope &top)
+{
+    const qint64 budget = t_outputBudget;
+    std::atomic<qint64> length = filled.length();
+    const auto fillPart = [&](qsizetype from, qsizetype to) {
+        t_outputBudget = budget;
+        AttributedString part;
+        for (qsizetype i = from; i < to; ++i) {
+            const FillText text = fillRelease(*releases[i], changeTemplate, releaseTemplate, lang, changelog, top);
+            if (length.fetch_add(text.length()) + text.length() > budget)
+                throw OutputTooLarge();
+            part.append(text.text());
+        }
+        return part;
+    };
+
+    const qsizetype parts =
+        std::clamp<qsizetype>(releases.size() / kReleasesPerPart, 1, std::max(1, QThread::idealThreadCount()));
+    const auto bound = [&](qsizetype part) { return releases.size() * part / parts; };
+    // The futures wait for their threads when they go, also when a part
+    // throws: no thread outlives the filling. Parts that get no thread of
+    // their own are filled here, after the others.
+    std::vector<std::future<AttributedString>> others;
+    others.reserve(size_t(parts - 1));
+    qsizetype started = 1;
+    for (; started < parts; ++started) {
+        try {
+            others.push_back(std::async(std::launch::async, fillPart, bound(started), bound(started + 1)));
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    filled.append(fillPart(0, bound(1)));
+    for (std::future<AttributedString> &other : others)
+        filled.append(other.get());
+    if (started < parts)
+        filled.append(fillPart(bound(started), releases.size()));
+}
+
 } // namespace
 
 const QList<TypeEnum> &RichTextFilling::typeKeyOrder()
@@ -823,11 +879,7 @@ AttributedString fillRichText(const AttributedString &templ, const QString &lang
         return result;
     }
     AttributedString filled = result.mid(0, position);
-    for (const ReleasePtr &release : releases) {
-        const FillText text = fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top);
-        checkBudget(filled.length() + text.length());
-        filled.append(text.text());
-    }
+    appendFilledReleases(filled, releases, changeTemplate, releaseTemplate, lang, changelog, top);
     checkBudget(filled.length() + result.length() - position - 1);
     filled.append(result.mid(position + 1));
     return filled;

@@ -12,6 +12,8 @@
 #include "richtext/BuiltInRichText.h"
 #include "richtext/RtfdPackage.h"
 
+#include "PeakMemory.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -495,4 +497,58 @@ TEST(RichTextFillingTest, BuiltInTemplatesFillFromASmallDocument)
     EXPECT_TRUE(grouped.text().contains(QStringLiteral("✨ Feature")));
     EXPECT_TRUE(grouped.text().contains(QStringLiteral("🐞 Fixed")));
     EXPECT_FALSE(grouped.text().contains(QStringLiteral("Breaking")));
+}
+
+// A long list of releases is filled in parts side by side; the text and its
+// styles are those of filling the releases one after the other.
+TEST(RichTextFillingTest, ALongListOfReleasesFillsAsOneReleaseAfterTheOther)
+{
+    Fixture f;
+    f.addReleases(1001);
+    const AttributedString section = make({{QStringLiteral("{{version_minor}} "), italic()},
+                                           {QStringLiteral("{{content}}\n{{#changes}}- ")},
+                                           {QStringLiteral("{{content}}"), boldRed18()},
+                                           {QStringLiteral("\n{{/changes}}")}});
+    const AttributedString templ = make({{QStringLiteral("{{appName}}\n"), boldRed18()},
+                                         {QStringLiteral("{{#releases}}")},
+                                         {QStringLiteral("{{version_minor}} "), italic()},
+                                         {QStringLiteral("{{content}}\n{{#changes}}- ")},
+                                         {QStringLiteral("{{content}}"), boldRed18()},
+                                         {QStringLiteral("\n{{/changes}}{{/releases}}")},
+                                         {QStringLiteral("The end"), italic()}});
+    const AttributedString changeTemplate = make({{QStringLiteral("- ")}, {QStringLiteral("{{content}}"), boldRed18()},
+                                                 {QStringLiteral("\n")}});
+
+    AttributedString expected = make({{QStringLiteral("Quill\n"), boldRed18()}});
+    for (const ReleasePtr &r : TemplateBuilder::shownReleases(*f.changelog, 99999))
+        expected.append(RichTextFilling::fillReleaseRTFD(*r, changeTemplate, section, QStringLiteral("en"), *f.changelog));
+    expected.append(make({{QStringLiteral("The end"), italic()}}));
+
+    const AttributedString filled = TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *f.changelog, 99999);
+    EXPECT_EQ(filled.text().count(QStringLiteral("- Fix ")), 1001);
+    EXPECT_EQ(filled.text(), expected.text());
+    EXPECT_TRUE(filled == expected);
+}
+
+// Releases filled side by side count against one budget: a long list whose
+// text grows far past it is refused early, as it is one release at a time,
+// and never made whole.
+TEST(RichTextFillingTest, ALongListOfReleasesPastTheBudgetIsRefusedEarly)
+{
+    Fixture f;
+    f.addReleases(4000);
+    for (const ReleasePtr &release : f.changelog->releases())
+        release->setContent(QString(2000, u'x'));
+    QString section;
+    for (int i = 0; i < 100; ++i)
+        section += QStringLiteral("{{content}}");
+    const AttributedString templ = plain(QStringLiteral("{{#releases}}") + section + QStringLiteral("{{/releases}}"));
+    const qint64 before = test::peakMemory();
+    EXPECT_EQ(TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *f.changelog, 99999).text(),
+              TemplateBuilder::richTextTooLargeText());
+    // The whole text would take 1.6 GB.
+    EXPECT_LT(test::peakMemory() - before, qint64(1) << 30);
+    // Fewer releases fit: they are filled whole.
+    EXPECT_EQ(TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *f.changelog, 40).length(),
+              40 * 100 * 2000);
 }
