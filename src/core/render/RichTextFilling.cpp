@@ -102,6 +102,14 @@ public:
     FillText() = default;
     explicit FillText(const AttributedString &text) : m_text(text) {}
 
+    // A copy that shares nothing with this one (see AttributedString::unsharedCopy).
+    FillText unsharedCopy() const
+    {
+        FillText result(m_text.unsharedCopy());
+        result.m_inserted = QList<std::pair<qsizetype, qsizetype>>(m_inserted.cbegin(), m_inserted.cend());
+        return result;
+    }
+
     const AttributedString &text() const { return m_text; }
     qsizetype length() const { return m_text.length(); }
 
@@ -714,9 +722,14 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
     std::atomic<qint64> length = filled.length();
     const auto fillPart = [&](qsizetype from, qsizetype to) {
         t_outputBudget = budget;
+        // Copies of the templates of this part's own: every release copies
+        // them, and threads sharing one copy would wait on its counts.
+        const FillText ownChangeTemplate = changeTemplate.unsharedCopy();
+        const FillText ownReleaseTemplate = releaseTemplate.unsharedCopy();
         AttributedString part;
         for (qsizetype i = from; i < to; ++i) {
-            const FillText text = fillRelease(*releases[i], changeTemplate, releaseTemplate, lang, changelog, top);
+            const FillText text =
+                fillRelease(*releases[i], ownChangeTemplate, ownReleaseTemplate, lang, changelog, top);
             if (length.fetch_add(text.length()) + text.length() > budget)
                 throw OutputTooLarge();
             part.append(text.text());

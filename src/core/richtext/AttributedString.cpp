@@ -220,6 +220,16 @@ AttributedString AttributedString::mid(qsizetype position, qsizetype length) con
     return result;
 }
 
+AttributedString AttributedString::unsharedCopy() const
+{
+    AttributedString result;
+    result.m_text = QString(m_text.constData(), m_text.size());
+    result.m_runs.reserve(m_runs.size());
+    for (const AttributeRun &run : m_runs)
+        result.m_runs.append({run.length, SharedTextAttributes(run.attributes.get())});
+    return result;
+}
+
 qsizetype AttributedString::indexOf(const QString &literal, qsizetype from) const
 {
     if (literal.isEmpty() || from < 0 || from > m_text.size())

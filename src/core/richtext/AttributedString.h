@@ -69,6 +69,10 @@ public:
 
     // Copy of a range (clamped to the text).
     AttributedString mid(qsizetype position, qsizetype length = -1) const;
+    // A copy that shares no text buffer and no attributes with this one, so
+    // that another thread can copy it over and over without contending for
+    // this one's reference counts.
+    AttributedString unsharedCopy() const;
 
     // First occurrence of a literal, compared code unit by code unit with no
     // options and no locale, at or after `from`; -1 when absent or empty.

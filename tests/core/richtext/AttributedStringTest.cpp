@@ -113,6 +113,20 @@ TEST(AttributedStringTest, AttributesMadeApartCompareByValue)
     EXPECT_EQ(s.runs().size(), 1);
 }
 
+TEST(AttributedStringTest, AnUnsharedCopyIsEqualAndHasBuffersAndAttributesOfItsOwn)
+{
+    AttributedString s(QStringLiteral("plain "));
+    s.append(QStringLiteral("bold"), bold());
+    s.append(QStringLiteral(" red"), red());
+    const AttributedString copy = s.unsharedCopy();
+    EXPECT_EQ(copy, s);
+    EXPECT_NE(copy.text().constData(), s.text().constData());
+    ASSERT_EQ(copy.runs().size(), 3);
+    for (qsizetype i = 1; i < 3; ++i)
+        EXPECT_NE(&copy.runs()[i].attributes.get(), &s.runs()[i].attributes.get()) << i;
+    EXPECT_TRUE(AttributedString().unsharedCopy().isEmpty());
+}
+
 TEST(AttributedStringTest, ReplaceWithPlainTextTakesTheAttributesOfTheReplacedText)
 {
     AttributedString s(QStringLiteral("a "));
