@@ -80,6 +80,14 @@ LocalizationList copiesOf(const LocalizationList &list, const Revisions &previou
 
 LocalizationList copiesOf(const LocalizationList &list) { return copiesOf(list, {}, {}); }
 
+// A copy of a release's own fields holding the given copies of what it holds.
+ReleasePtr makeCopy(const Release &r, const LocalizationList &translations, const QList<ChangePtr> &changes,
+                    const VersionPtr &version)
+{
+    return std::make_shared<Release>(r.id(), r.trash(), r.content(), translations, changes, version, r.releaseDate(),
+                                     r.visible(), r.unpublished(), r.unreleased());
+}
+
 TagPtr makeCopy(const Tag &t, LocalizationList translations)
 {
     return std::make_shared<Tag>(t.id(), t.trash(), t.title(), translations);
@@ -157,8 +165,7 @@ public:
             changeCopies.append(change.copy);
         const LocalizationList translations =
             copiesOf(r->translations(), entry.translations, entry.copy ? entry.copy->translations() : LocalizationList());
-        entry.copy = std::make_shared<Release>(r->id(), r->trash(), r->content(), translations, changeCopies, versionCopy,
-                                               r->releaseDate(), r->visible(), r->unpublished(), r->unreleased());
+        entry.copy = makeCopy(*r, translations, changeCopies, versionCopy);
         entry.revision = r->revision();
         storeRevisions(entry.translations, r->translations());
         return entry.copy;
@@ -360,9 +367,7 @@ ChangelogPtr ChangelogSnapshotCache::snapshot(const Changelog &changelog)
     // release gets an object of its own so that no shared copy is changed.
     if (!releases.isEmpty() && releases.last()) {
         const Release &head = *releases.last();
-        releases.last() = std::make_shared<Release>(head.id(), head.trash(), head.content(), head.translations(),
-                                                    head.changes(), head.version(), head.releaseDate(), head.visible(),
-                                                    head.unpublished(), head.unreleased());
+        releases.last() = makeCopy(head, head.translations(), head.changes(), head.version());
     }
     const ConfigPtr config = m_copier->config(changelog.config());
     auto copy = std::make_shared<Changelog>(changelog.id(), config, releases, m_copier->templates(changelog.templates()));

@@ -142,6 +142,14 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
     return data;
 }
 
+QString stagingPath(const QString &path, QStringView what)
+{
+    const QFileInfo destination(path);
+    return QDir(destination.absolutePath())
+        .filePath(QLatin1Char('.') + destination.fileName() + QLatin1Char('.') + what.toString() + QLatin1Char('-')
+                  + QUuid::createUuid().toString(QUuid::Id128));
+}
+
 bool replaceFile(const QString &path, const QByteArray &data, QString *errorText)
 {
     const auto fail = [errorText](int problem) {
@@ -161,10 +169,7 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *errorText
     if (exists && ::access(name.constData(), W_OK) != 0)
         return fail(errno);
 
-    const QByteArray staged = QFile::encodeName(
-        QDir(destination.absolutePath())
-            .filePath(QLatin1Char('.') + destination.fileName() + QStringLiteral(".new-")
-                      + QUuid::createUuid().toString(QUuid::Id128)));
+    const QByteArray staged = QFile::encodeName(stagingPath(path, u"new"));
     const int fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return fail(errno);

@@ -30,6 +30,11 @@ enum class Links { Follow, Refuse };
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, Links links,
                                           QString *errorText = nullptr);
 
+// A new hidden name beside `path` for a file or folder that is written
+// before it takes the place of `path` (`what` says what it stands for, e.g.
+// "new"): ".<name>.<what>-<random>".
+QString stagingPath(const QString &path, QStringView what);
+
 // Puts `data` at `path` whole: it is written to a hidden file beside `path`
 // that is then renamed over it, so a reader finds the old file or the whole
 // new one, and a failed write leaves the old one as it was. The new file

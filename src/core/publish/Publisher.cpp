@@ -52,6 +52,20 @@ bool isTextKind(const QString &kind)
            || kind == Template::kMarkdown || kind == Template::kHTML;
 }
 
+// The text a target of a text kind fills: the template's translation into
+// the target's language, else its content.
+QString templateText(const Template &templ, const QString &language)
+{
+    return lookupTranslation(templ.translations(), language, templ.content());
+}
+
+// The same for a rich-text target.
+AttributedString templateRichText(const Template &templ, const QString &language)
+{
+    const LocalizationPtr translation = firstWithLocale(templ.translations(), language);
+    return translation ? translation->translationRTFD() : templ.contentRTFD();
+}
+
 // The release limit of rich-text targets.
 int richTextLimit(const Changelog &changelog)
 {
@@ -214,7 +228,7 @@ bool Publisher::startFill(const Changelog &changelog, const PublishTarget &targe
     fill.kind = kind;
     fill.language = target.language();
     if (text) {
-        fill.text = lookupTranslation(templ->translations(), fill.language, templ->content());
+        fill.text = templateText(*templ, fill.language);
         if (fill.text.isEmpty())
             return false;
         fill.filledText = startHoldingLog([fillText = m_backend.fillText, text = fill.text, language = fill.language,
@@ -222,8 +236,7 @@ bool Publisher::startFill(const Changelog &changelog, const PublishTarget &targe
             return fillText(text, language, changelog, kTextReleaseLimit, kind);
         });
     } else {
-        const LocalizationPtr translation = firstWithLocale(templ->translations(), fill.language);
-        fill.richText = translation ? translation->translationRTFD() : templ->contentRTFD();
+        fill.richText = templateRichText(*templ, fill.language);
         if (fill.richText.isEmpty())
             return false;
         fill.limit = richTextLimit(changelog);
@@ -330,7 +343,7 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             m += QLatin1Char('\n') + line + QLatin1Char('.');
             return {m, false};
         }
-        const QString text = lookupTranslation(templ->translations(), target.language(), templ->content());
+        const QString text = templateText(*templ, target.language());
         if (text.isEmpty()) {
             log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
             m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
@@ -365,8 +378,7 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             m += QStringLiteral("\n🛑 No Template for 'Rich Text' available.");
             return {m, false};
         }
-        const LocalizationPtr translation = firstWithLocale(templ->translations(), target.language());
-        const AttributedString &text = translation ? translation->translationRTFD() : templ->contentRTFD();
+        const AttributedString text = templateRichText(*templ, target.language());
         if (text.isEmpty()) {
             log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
             m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstring>
@@ -283,14 +282,6 @@ QString refusedText(const QString &path)
 }
 
 // A hidden name beside `path` that nothing uses yet.
-QString stagingPath(const QString &path, const char *what)
-{
-    const QFileInfo destination(path);
-    return QDir(destination.absolutePath())
-        .filePath(QLatin1Char('.') + destination.fileName() + QLatin1Char('.') + QLatin1String(what)
-                  + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128));
-}
-
 // Moves the finished `staged` file or folder to `path`. What was at `path`
 // is kept aside until then, and removed only when it is still something the
 // writers may replace once it is out of the way.
@@ -300,7 +291,7 @@ bool commitIntoPlace(const QString &staged, const QString &path, QString *errorT
     const QString target = destination.absoluteFilePath();
     QString backup;
     if (destination.exists() || destination.isSymLink()) {
-        backup = stagingPath(path, "old");
+        backup = FileAccess::stagingPath(path, u"old");
         if (!QDir().rename(target, backup)) {
             if (errorText)
                 *errorText = tr("The existing file could not be replaced.");
@@ -355,7 +346,7 @@ bool RtfdPackage::write(const AttributedString &text, const QString &path, QStri
         return false;
     }
     // Made like any new folder, so the user's umask gives its permissions.
-    StagingGuard staging{stagingPath(path, "new")};
+    StagingGuard staging{FileAccess::stagingPath(path, u"new")};
     if (!QDir().mkdir(staging.path)) {
         if (errorText)
             *errorText = tr("The rich-text package could not be made in %1.").arg(QDir::toNativeSeparators(parent));
@@ -412,7 +403,7 @@ bool writeRichTextFile(const AttributedString &text, const QString &path, QStrin
             *errorText = refusedText(destination.absoluteFilePath());
         return false;
     }
-    StagingGuard staging{stagingPath(path, "new")};
+    StagingGuard staging{FileAccess::stagingPath(path, u"new")};
     QFile file(staging.path);
     // A new file, so the user's umask gives its permissions.
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
