@@ -3,9 +3,12 @@
 #include "mustache/MustacheProgram.h"
 #include "mustache/MustacheValueData.h"
 
+#include "platform/SideBySide.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tq {
 namespace {
@@ -37,7 +40,11 @@ QString expressionName(const MustacheProgram &program, int index)
 class Output
 {
 public:
-    void reserve(qsizetype size) { grow(size); }
+    void reserve(qsizetype size)
+    {
+        if (size > m_text.size())
+            m_text.resize(size);
+    }
     qsizetype size() const { return m_size; }
 
     void append(QStringView text)
@@ -58,6 +65,9 @@ public:
             out[i] = QLatin1Char(text[i]);
         m_size += n;
     }
+
+    // Drops what was appended after the first `size` characters.
+    void truncate(qsizetype size) { m_size = std::min(m_size, size); }
 
     QString take()
     {
@@ -110,27 +120,40 @@ void appendEscaped(Output &out, QStringView text)
     out.append(text.mid(chunkStart));
 }
 
+// A list is rendered in parts side by side when it has at least two parts'
+// worth of items, each part on a thread of its own.
+constexpr qsizetype kItemsPerPart = 64;
+// How often a part counts its steps and output against the shared budget.
+constexpr qint64 kStepsBetweenChecks = 4096;
+constexpr qsizetype kOutputBetweenChecks = 64 * 1024;
+
+// What the parts of one list count together: a part that finds the budget
+// spent, or fails otherwise, stops the others.
+struct SharedBudget {
+    std::atomic<qint64> steps{0};
+    std::atomic<qint64> output{0};
+    std::atomic<bool> stopped{false};
+};
+
 class Renderer
 {
 public:
-    Renderer(const MustacheProgram &program, const MustacheTemplate::Limits &limits, const MustacheValue &registered)
+    Renderer(const MustacheProgram &program, const MustacheTemplate::Limits &limits, const MustacheValue &registered,
+             bool listsInParts)
         : m_program(program)
         , m_limits(limits)
         , m_escape(program.contentType == MustacheTemplate::ContentType::Html)
+        , m_listsInParts(listsInParts)
+        , m_registered(registered)
         , m_values(registered)
     {
     }
 
-    std::optional<QString> run(const MustacheData &data, MustacheError *error)
+    // The rendered text in consecutive pieces: the text between lists
+    // rendered in parts, and each part.
+    std::optional<QStringList> run(const MustacheData &data, MustacheError *error)
     {
-        // Every name is turned into each data's key number once.
-        const std::vector<QString> &keys = m_program.keys;
-        m_valueKeys.reserve(keys.size());
-        m_dataKeys.reserve(keys.size());
-        for (const QString &key : keys) {
-            m_valueKeys.push_back(m_values.keyId(key));
-            m_dataKeys.push_back(data.keyId(key));
-        }
+        takeKeys(&data);
         m_stack.reserve(16);
         m_stack.push_back(valueRef(m_values.root()));
         m_stack.push_back({&data, data.root(), m_dataKeys.data()});
@@ -140,7 +163,9 @@ public:
                 *error = m_error;
             return std::nullopt;
         }
-        return m_out.take();
+        if (m_out.size() > 0 || m_pieces.isEmpty())
+            m_pieces.append(m_out.take());
+        return std::move(m_pieces);
     }
 
 private:
@@ -151,6 +176,48 @@ private:
         MustacheData::Node node;
         const int *keys = nullptr;
     };
+
+    // A renderer of one part of a list: it starts where `parent` stands, with
+    // registered values of its own, and counts against `shared`.
+    Renderer(const Renderer &parent, SharedBudget &shared)
+        : m_program(parent.m_program)
+        , m_limits(parent.m_limits)
+        , m_escape(parent.m_escape)
+        , m_listsInParts(false)
+        , m_registered(parent.m_registered)
+        , m_values(m_registered)
+        , m_sectionFilters(parent.m_sectionFilters)
+        , m_maxOutputLength(parent.m_maxOutputLength)
+        , m_widened(true)
+        , m_shared(&shared)
+        , m_baseSteps(parent.m_steps)
+        , m_baseOutput(parent.m_piecesLength + parent.m_out.size())
+        , m_stepCheck(0)
+        , m_outputCheck(0)
+    {
+        takeKeys(parent.m_data);
+        m_stack.reserve(parent.m_stack.size() + 8);
+        for (Ref ref : parent.m_stack) {
+            if (ref.data == &parent.m_values)
+                ref = valueRef(ref.node);
+            else
+                ref.keys = m_dataKeys.data();
+            m_stack.push_back(ref);
+        }
+    }
+
+    // Every name is turned into each data's key number once.
+    void takeKeys(const MustacheData *data)
+    {
+        m_data = data;
+        const std::vector<QString> &keys = m_program.keys;
+        m_valueKeys.reserve(keys.size());
+        m_dataKeys.reserve(keys.size());
+        for (const QString &key : keys) {
+            m_valueKeys.push_back(m_values.keyId(key));
+            m_dataKeys.push_back(data->keyId(key));
+        }
+    }
 
     // A node of a MustacheValue (the registered values and computed ones).
     Ref valueRef(MustacheData::Node node) const { return {&m_values, node, m_valueKeys.data()}; }
@@ -165,22 +232,52 @@ private:
 
     bool step(int line)
     {
-        if (++m_steps > m_limits.maxSteps)
+        if (++m_steps <= m_stepCheck)
+            return true;
+        if (!m_shared)
             return fail(line, QStringLiteral("Template takes too long to render"));
-        return true;
+        const qint64 fresh = m_steps - m_countedSteps;
+        m_countedSteps = m_steps;
+        if (m_baseSteps + m_shared->steps.fetch_add(fresh) + fresh > m_limits.maxSteps)
+            return stopParts();
+        m_stepCheck = m_steps + kStepsBetweenChecks;
+        return !m_shared->stopped || stopParts();
     }
 
     bool checkOutput(int line)
     {
-        if (m_out.size() <= m_maxOutputLength)
+        if (m_out.size() <= m_outputCheck)
             return true;
+        if (m_shared) {
+            const qint64 fresh = m_out.size() - m_countedOutput;
+            m_countedOutput = m_out.size();
+            if (m_baseOutput + m_shared->output.fetch_add(fresh) + fresh > m_maxOutputLength)
+                return stopParts();
+            m_outputCheck = m_out.size() + kOutputBetweenChecks;
+            return !m_shared->stopped || stopParts();
+        }
+        widen();
+        if (m_out.size() <= m_outputCheck)
+            return true;
+        return fail(line, QStringLiteral("Rendered text too large"));
+    }
+
+    // Takes the wider output length, once.
+    void widen()
+    {
         if (m_limits.widerOutputLength && !m_widened) {
             m_widened = true;
             m_maxOutputLength = std::max(m_maxOutputLength, m_limits.widerOutputLength());
-            if (m_out.size() <= m_maxOutputLength)
-                return true;
+            m_outputCheck = m_maxOutputLength - m_piecesLength;
         }
-        return fail(line, QStringLiteral("Rendered text too large"));
+    }
+
+    // A part ends here and the others at their next check; the list is then
+    // rendered again one item after the other, which finds the exact error.
+    bool stopParts()
+    {
+        m_shared->stopped = true;
+        return false;
     }
 
     static bool find(Ref &ref, int key, const QString &name)
@@ -328,6 +425,8 @@ private:
             bool more = ref.data->next(ref.node, position, &item.node);
             if (inverted)
                 return more ? true : renderRange(first, end);
+            if (m_listsInParts && more)
+                return renderList(node, ref, item.node, position, first, end);
             for (; more; more = ref.data->next(ref.node, position, &item.node)) {
                 if (!step(node.line) || !renderInside(item, first, end))
                     return false;
@@ -351,6 +450,81 @@ private:
         if (filter && *filter)
             m_sectionFilters.pop_back();
         return ok;
+    }
+
+    bool renderItems(const MustacheNode &node, const Ref &list, const std::vector<MustacheData::Node> &items,
+                     size_t from, size_t to, int first, int end)
+    {
+        Ref item = list;
+        for (size_t i = from; i < to; ++i) {
+            item.node = items[i];
+            if (!step(node.line) || !renderInside(item, first, end))
+                return false;
+        }
+        return true;
+    }
+
+    // Renders the items of a list, the first of them given and `position`
+    // past it; a long list in parts side by side.
+    bool renderList(const MustacheNode &node, const Ref &list, MustacheData::Node firstItem, qsizetype position,
+                    int first, int end)
+    {
+        std::vector<MustacheData::Node> items{firstItem};
+        for (MustacheData::Node item; list.data->next(list.node, position, &item);)
+            items.push_back(item);
+        const qsizetype parts = sideBySideParts(qsizetype(items.size()), kItemsPerPart);
+        if (parts < 2 || !renderParts(node, list, items, size_t(parts), first, end))
+            return renderItems(node, list, items, 0, items.size(), first, end);
+        return true;
+    }
+
+    // Renders the items in `parts` parts on threads of their own and adds
+    // them in order, a piece each. False, with nothing rendered, when a part
+    // failed or the parts together pass the limits.
+    bool renderParts(const MustacheNode &node, const Ref &list, const std::vector<MustacheData::Node> &items,
+                     size_t parts, int first, int end)
+    {
+        // A limit worked out late would be asked for by every part at once.
+        widen();
+        SharedBudget shared;
+        struct Part {
+            QString text;
+            qint64 steps = 0;
+        };
+        std::vector<std::optional<Part>> rendered(parts);
+        runSideBySide(qsizetype(parts), [&](qsizetype part) {
+            Renderer renderer(*this, shared);
+            const size_t from = items.size() * size_t(part) / parts;
+            const size_t to = items.size() * size_t(part + 1) / parts;
+            if (renderer.renderItems(node, list, items, from, to, first, end))
+                rendered[size_t(part)] = Part{renderer.m_out.take(), renderer.m_steps};
+            else
+                shared.stopped = true;
+        });
+
+        qsizetype length = 0;
+        qint64 steps = 0;
+        for (const std::optional<Part> &part : rendered) {
+            if (!part)
+                return false;
+            length += part->text.size();
+            steps += part->steps;
+        }
+        if (m_steps + steps > m_limits.maxSteps || m_piecesLength + m_out.size() + length > m_maxOutputLength)
+            return false;
+        // The parts stay pieces of their own: joining them would copy the
+        // whole text once more.
+        m_piecesLength += m_out.size();
+        if (m_out.size() > 0)
+            m_pieces.append(m_out.take());
+        m_out = Output();
+        for (std::optional<Part> &part : rendered) {
+            m_piecesLength += part->text.size();
+            m_pieces.append(std::move(part->text));
+        }
+        m_outputCheck = m_maxOutputLength - m_piecesLength;
+        m_steps += steps;
+        return true;
     }
 
     bool renderRange(int begin, int end)
@@ -387,18 +561,36 @@ private:
     const MustacheProgram &m_program;
     const MustacheTemplate::Limits &m_limits;
     const bool m_escape;
+    const bool m_listsInParts;
+    const MustacheValue &m_registered;
     // The registered values, and the reader of every MustacheValue made
     // while rendering.
     const MustacheValueData m_values;
+    const MustacheData *m_data = nullptr;
     std::vector<int> m_valueKeys;
     std::vector<int> m_dataKeys;
     std::vector<Ref> m_stack;
     std::vector<const MustacheValue::Filter *> m_sectionFilters;
+    // The text rendered so far: finished pieces, then the piece being
+    // written.
+    QStringList m_pieces;
+    qint64 m_piecesLength = 0;
     Output m_out;
     qint64 m_maxOutputLength = m_limits.maxOutputLength;
     bool m_widened = false;
     qint64 m_steps = 0;
     MustacheError m_error;
+    // A part of a list counts its steps and output from where the list
+    // began, and adds them to the shared budget at each check.
+    SharedBudget *m_shared = nullptr;
+    qint64 m_baseSteps = 0;
+    qint64 m_baseOutput = 0;
+    qint64 m_countedSteps = 0;
+    qint64 m_countedOutput = 0;
+    // The step count and length of the piece being written at which the
+    // budget is checked next.
+    qint64 m_stepCheck = m_limits.maxSteps;
+    qint64 m_outputCheck = m_maxOutputLength;
 };
 
 } // namespace
@@ -436,7 +628,17 @@ std::optional<QString> MustacheTemplate::render(const MustacheValue &data, Musta
 
 std::optional<QString> MustacheTemplate::render(const MustacheData &data, MustacheError *error) const
 {
-    return Renderer(*m_program, m_limits, m_registered).run(data, error);
+    std::optional<QStringList> pieces = renderPieces(data, error);
+    if (!pieces)
+        return std::nullopt;
+    if (pieces->size() == 1)
+        return std::move(pieces->first());
+    return pieces->join(QString());
+}
+
+std::optional<QStringList> MustacheTemplate::renderPieces(const MustacheData &data, MustacheError *error) const
+{
+    return Renderer(*m_program, m_limits, m_registered, m_listsInParts).run(data, error);
 }
 
 } // namespace tq

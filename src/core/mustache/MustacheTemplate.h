@@ -5,6 +5,7 @@
 #include "mustache/MustacheValue.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,10 +38,11 @@ public:
     struct Limits {
         qint64 maxSteps = 50'000'000;        // tags and section items visited
         qint64 maxOutputLength = 64'000'000; // characters of the result
-        // Asked once, when the result first grows past maxOutputLength, for
-        // the length that holds from then on (never less than
-        // maxOutputLength). A limit that costs something to work out is so
-        // only worked out for results that come near it.
+        // Asked once, when the result first grows past maxOutputLength or
+        // a list is about to be rendered in parts, for the length that holds
+        // from then on (never less than maxOutputLength). A limit that costs
+        // something to work out is so only worked out for results that come
+        // near it.
         std::function<qint64()> widerOutputLength;
     };
 
@@ -59,11 +61,22 @@ public:
     void setLimits(const Limits &limits) { m_limits = limits; }
     Limits limits() const { return m_limits; }
 
+    // Lets a long list be rendered in parts on several threads and joined
+    // in order. The result, the limits and the errors stay those of
+    // rendering its items one after the other. Only for data that answers
+    // from several threads at once, and filters (registered or in the
+    // data) that may be called from any thread. Off by default.
+    void setRendersListsInParts(bool inParts) { m_listsInParts = inParts; }
+
     // Renders with the data on top of the registered values; on failure
     // returns nothing and fills *error.
     std::optional<QString> render(const MustacheValue &data, MustacheError *error = nullptr) const;
     // The same with data read through lookups.
     std::optional<QString> render(const MustacheData &data, MustacheError *error = nullptr) const;
+    // The same text in consecutive pieces (never none): a list rendered in
+    // parts gives a piece per part, which saves joining a long text that is
+    // only read on.
+    std::optional<QStringList> renderPieces(const MustacheData &data, MustacheError *error = nullptr) const;
 
 private:
     explicit MustacheTemplate(std::shared_ptr<const MustacheProgram> program);
@@ -71,6 +84,7 @@ private:
     std::shared_ptr<const MustacheProgram> m_program;
     MustacheValue m_registered; // a map, or null while nothing is registered
     Limits m_limits;
+    bool m_listsInParts = false;
 };
 
 } // namespace tq

@@ -1,0 +1,54 @@
+// Work shared out side by side: every part runs once, and nothing is left
+// running when the call returns, also when a part throws.
+
+#include "platform/SideBySide.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tq {
+namespace {
+
+TEST(SideBySide, RunsEveryPartOnce)
+{
+    for (const qsizetype parts : {0, 1, 2, 7, 40}) {
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(parts));
+        runSideBySide(parts, [&](qsizetype part) { ++runs[size_t(part)]; });
+        for (qsizetype part = 0; part < parts; ++part)
+            EXPECT_EQ(runs[size_t(part)], 1) << "part " << part << " of " << parts;
+    }
+}
+
+TEST(SideBySide, ThrowsOnlyOnceEveryPartIsDone)
+{
+    for (const qsizetype failing : {0, 3}) {
+        std::atomic<int> finished = 0;
+        EXPECT_THROW(runSideBySide(6,
+                                   [&](qsizetype part) {
+                                       if (part == failing)
+                                           throw std::runtime_error("part failed");
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                       ++finished;
+                                   }),
+                     std::runtime_error);
+        EXPECT_EQ(finished, 5) << "failing part " << failing;
+    }
+}
+
+TEST(SideBySide, CutsJobsIntoPartsOfAMinimumSize)
+{
+    EXPECT_EQ(sideBySideParts(0, 64), 1);
+    EXPECT_EQ(sideBySideParts(127, 64), 1);
+    EXPECT_EQ(sideBySideParts(128, 64), std::min(2, std::max(1, QThread::idealThreadCount())));
+    EXPECT_EQ(sideBySideParts(1'000'000, 64), std::max(1, QThread::idealThreadCount()));
+}
+
+} // namespace
+} // namespace tq
