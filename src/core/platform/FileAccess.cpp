@@ -152,6 +152,11 @@ QString stagingPath(const QString &path, QStringView what)
 
 bool replaceFile(const QString &path, const QByteArray &data, QString *errorText)
 {
+    return replaceFile(path, QByteArrayList{data}, errorText);
+}
+
+bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText)
+{
     const auto fail = [errorText](int problem) {
         setError(errorText, QString::fromLocal8Bit(std::strerror(problem)));
         return false;
@@ -176,12 +181,14 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *errorText
     int problem = 0;
     if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
         problem = errno;
-    for (qsizetype written = 0; problem == 0 && written < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
-        if (n < 0 && errno != EINTR)
-            problem = errno;
-        else if (n > 0)
-            written += n;
+    for (const QByteArray &data : pieces) {
+        for (qsizetype written = 0; problem == 0 && written < data.size();) {
+            const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
+            if (n < 0 && errno != EINTR)
+                problem = errno;
+            else if (n > 0)
+                written += n;
+        }
     }
     if (::close(fd) != 0 && problem == 0)
         problem = errno;

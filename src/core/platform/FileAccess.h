@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <optional>
@@ -44,6 +45,8 @@ QString stagingPath(const QString &path, QStringView what);
 // documents. Only nothing or a writable regular file is replaced; false
 // with the system's wording in `errorText` otherwise.
 bool replaceFile(const QString &path, const QByteArray &data, QString *errorText = nullptr);
+// The same with the data in consecutive pieces, written one after the other.
+bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText = nullptr);
 
 // Removes the file, link or folder at `path`; a folder goes with all it
 // holds, and links inside it are removed, never followed.

@@ -103,9 +103,11 @@ QString startFolderOf(const std::optional<QUrl> &destination, const std::optiona
 
 // A published file is replaced whole, like the rich-text packages, and is
 // not forced to disk: publishing makes it again.
-bool writeText(const QString &path, const QString &text, QString *error)
+bool writeText(const QString &path, const FilledText &filled, QString *error)
 {
-    return FileAccess::replaceFile(path, text.toUtf8(), error);
+    if (!filled.utf8.isEmpty())
+        return FileAccess::replaceFile(path, filled.utf8, error);
+    return FileAccess::replaceFile(path, filled.text.toUtf8(), error);
 }
 
 ChooserRequest destinationRequest(const QString &message, const QString &proposedName, const QString &startFolder)
@@ -361,7 +363,7 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             return {m, false};
         }
         QString error;
-        if (!writeText(path, filled.text, &error)) {
+        if (!writeText(path, filled, &error)) {
             log.error(QStringLiteral("🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error);
             m += QStringLiteral("\n🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error
                  + QLatin1Char('.');

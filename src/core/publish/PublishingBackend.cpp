@@ -35,12 +35,20 @@ FilledText fillWithEngine(const QString &templateText, const QString &language, 
                                                                      : MustacheTemplate::ContentType::Html;
     if (!MustacheTemplate::compile(templateText, &error, contentType)) {
         return {QString(), QStringLiteral("🐞 ") + error.description() + QStringLiteral(",\nline: ")
-                               + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName()};
+                               + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName(),
+                {}};
     }
-    QString filled = TemplateBuilder::fillTemplate(templateText, language, changelog, limit, kind);
-    if (isFillFailure(filled))
-        return {QString(), filled};
-    return {filled, std::nullopt};
+    QByteArrayList filled = TemplateBuilder::fillTemplateUtf8(templateText, language, changelog, limit, kind);
+    // A failure comes as one piece; only a piece that begins like one is
+    // decoded.
+    if (filled.size() == 1
+        && (filled.first().startsWith(QStringLiteral("🐞 ").toUtf8())
+            || filled.first() == QByteArrayLiteral("Error can't render template"))) {
+        const QString text = QString::fromUtf8(filled.first());
+        if (isFillFailure(text))
+            return {QString(), text, {}};
+    }
+    return {QString(), std::nullopt, std::move(filled)};
 }
 
 } // namespace

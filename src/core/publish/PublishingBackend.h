@@ -2,6 +2,7 @@
 
 #include "richtext/AttributedString.h"
 
+#include <QByteArrayList>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,9 @@ struct FilledText
 {
     QString text;
     std::optional<QString> error;
+    // The filled text in UTF-8 instead, in consecutive pieces that are
+    // written one after the other; `text` is then empty.
+    QByteArrayList utf8;
 };
 
 // The work publishing hands to other parts of the system: filling templates

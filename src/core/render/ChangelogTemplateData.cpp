@@ -143,17 +143,14 @@ int ChangelogTemplateData::keyId(QStringView key) const
     return found == names.end() ? -1 : int(found - names.begin());
 }
 
-quint16 ChangelogTemplateData::shownTypes(const Release &release) const
+quint16 ChangelogTemplateData::shownTypes(const Release &release)
 {
-    if (m_typesOf != &release) {
-        m_types = 0;
-        for (const ChangePtr &change : release.changes()) {
-            if (change && TemplateBuilder::isShown(*change))
-                m_types |= quint16(1u << change->type().rawValue());
-        }
-        m_typesOf = &release;
+    quint16 types = 0;
+    for (const ChangePtr &change : release.changes()) {
+        if (change && TemplateBuilder::isShown(*change))
+            types |= quint16(1u << change->type().rawValue());
     }
-    return m_types;
+    return types;
 }
 
 bool ChangelogTemplateData::find(Node map, int keyId, QStringView, Node *found) const

@@ -13,8 +13,8 @@ namespace tq {
 // The Mustache data of a changelog (see TemplateBuilder for its keys),
 // answered straight from the model while a template renders: no tree is
 // built, so a filling costs what the template reads and nothing more. The
-// changelog must stay unchanged while the data lives; one rendering at a
-// time.
+// changelog must stay unchanged while the data lives. The data keeps
+// nothing of what it was asked, so several threads may read it at once.
 class ChangelogTemplateData final : public MustacheData
 {
 public:
@@ -39,7 +39,7 @@ public:
 
 private:
     // Whether a shown change of the release has each type, by raw value.
-    quint16 shownTypes(const Release &release) const;
+    static quint16 shownTypes(const Release &release);
 
     const Texts m_texts;
     const bool m_editorPreview;
@@ -47,9 +47,6 @@ private:
     QList<ReleasePtr> m_released;
     const Release *m_unreleased = nullptr;
     bool m_hasUnreleasedKey = true;
-    // The group keys of one release are read one after another.
-    mutable const Release *m_typesOf = nullptr;
-    mutable quint16 m_types = 0;
 };
 
 } // namespace tq

@@ -11,6 +11,7 @@
 #include "model/Version.h"
 #include "mustache/MustacheTemplate.h"
 #include "platform/Logger.h"
+#include "platform/SideBySide.h"
 #include "render/ChangelogTemplateData.h"
 #include "render/OutputBudget.h"
 #include "render/ReleaseOrder.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <variant>
 
 namespace tq {
 namespace {
@@ -433,62 +435,120 @@ MustacheValue TemplateBuilder::editorPreviewData(const Changelog &changelog, qin
 
 QString TemplateBuilder::tidyBlankSpace(QString text)
 {
-    // One pass does both steps, in place: spaces are dropped when a line feed
-    // follows them, and a line feed is dropped when the result already ends
-    // in two.
-    const qsizetype length = text.size();
-    QChar *data = text.data();
-    qsizetype written = 0;
-    qsizetype i = 0;
-    while (i < length) {
-        const char16_t c = data[i].unicode();
-        if (c == u' ') {
-            qsizetype end = i + 1;
-            while (end < length && data[end].unicode() == u' ')
-                ++end;
-            if (end < length && data[end].unicode() == u'\n') {
-                i = end;
-                continue;
-            }
-            for (; i < end; ++i)
-                data[written++] = QChar(u' ');
-            continue;
-        }
-        if (c == u'\n' && written >= 2 && data[written - 1].unicode() == u'\n'
-            && data[written - 2].unicode() == u'\n') {
-            ++i;
-            continue;
-        }
-        data[written++] = data[i++];
-    }
-    text.truncate(written);
-    return text;
+    QStringList pieces{std::move(text)};
+    tidyBlankSpace(pieces);
+    return std::move(pieces.first());
 }
 
-QString TemplateBuilder::fillTemplate(const QString &templateText, const QString &lang, const Changelog &changelog,
-                                      qint64 maxReleases, const QString &templateKind)
+void TemplateBuilder::tidyBlankSpace(QStringList &pieces)
+{
+    // One pass does both steps, in place: spaces are dropped when a line feed
+    // follows them, and a line feed is dropped when the result already ends
+    // in two. A run of spaces is kept until its end shows whether it goes,
+    // which may be pieces later.
+    qsizetype runPiece = -1; // where the open run of spaces began, if any
+    qsizetype runStart = 0;
+    int lineFeeds = 0; // the line feeds the result ends in, at most two
+    int lineFeedsBeforeRun = 0;
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        QString &piece = pieces[p];
+        const qsizetype length = piece.size();
+        QChar *data = piece.data();
+        qsizetype written = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = data[i].unicode();
+            if (c == u' ') {
+                if (runPiece < 0) {
+                    runPiece = p;
+                    runStart = written;
+                    lineFeedsBeforeRun = lineFeeds;
+                }
+                data[written++] = QChar(u' ');
+                lineFeeds = 0;
+                continue;
+            }
+            if (c == u'\n') {
+                if (runPiece >= 0) {
+                    if (runPiece == p) {
+                        written = runStart;
+                    } else {
+                        pieces[runPiece].truncate(runStart);
+                        for (qsizetype between = runPiece + 1; between < p; ++between)
+                            pieces[between].clear();
+                        written = 0;
+                    }
+                    lineFeeds = lineFeedsBeforeRun;
+                    runPiece = -1;
+                }
+                if (lineFeeds < 2) {
+                    data[written++] = QChar(u'\n');
+                    ++lineFeeds;
+                }
+                continue;
+            }
+            runPiece = -1;
+            lineFeeds = 0;
+            data[written++] = data[i];
+        }
+        piece.truncate(written);
+    }
+}
+
+namespace {
+
+// The filled text in pieces, or the text of the failure.
+std::variant<QStringList, QString> fillPieces(const QString &templateText, const QString &lang,
+                                              const Changelog &changelog, qint64 maxReleases,
+                                              const QString &templateKind)
 {
     const Logger &log = Logger::global();
     log.debug(QStringLiteral("PreviewView fillTemplate Start lang: ") + lang);
     try {
         MustacheError error;
-        std::optional<QString> rendered;
+        std::optional<QStringList> rendered;
         if (auto compiled = MustacheTemplate::compile(templateText, &error, contentTypeFor(templateKind))) {
             compiled->registerValue(kFormat, dateFormatter());
             compiled->setLimits(outputLimits(compiled->limits(), changelog, maxReleases, templateText));
-            rendered = compiled->render(ChangelogTemplateData(changelog, fillTexts(lang, changelog), maxReleases, false),
-                                        &error);
+            compiled->setRendersListsInParts(true);
+            rendered = compiled->renderPieces(
+                ChangelogTemplateData(changelog, fillTexts(lang, changelog), maxReleases, false), &error);
         }
         if (!rendered) {
             log.debug(QStringLiteral("PreviewView fillTemplate Ready"));
             return kBug + error.description() + QStringLiteral(",\nline: ") + QString::number(error.line)
                 + QStringLiteral(",\nkind: ") + error.kindName();
         }
-        return tidyBlankSpace(std::move(*rendered));
+        TemplateBuilder::tidyBlankSpace(*rendered);
+        return std::move(*rendered);
     } catch (const std::exception &) {
         log.error(kErrorText);
         return kErrorText;
     }
+}
+
+} // namespace
+
+QString TemplateBuilder::fillTemplate(const QString &templateText, const QString &lang, const Changelog &changelog,
+                                      qint64 maxReleases, const QString &templateKind)
+{
+    std::variant<QStringList, QString> filled = fillPieces(templateText, lang, changelog, maxReleases, templateKind);
+    if (QString *failure = std::get_if<QString>(&filled))
+        return std::move(*failure);
+    return std::get<QStringList>(filled).join(QString());
+}
+
+QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, const QString &lang,
+                                                 const Changelog &changelog, qint64 maxReleases,
+                                                 const QString &templateKind)
+{
+    std::variant<QStringList, QString> filled = fillPieces(templateText, lang, changelog, maxReleases, templateKind);
+    if (const QString *failure = std::get_if<QString>(&filled))
+        return {failure->toUtf8()};
+    const QStringList &pieces = std::get<QStringList>(filled);
+    QByteArrayList utf8(pieces.size());
+    QByteArray *encoded = utf8.data();
+    runSideBySide(pieces.size(), [&](qsizetype piece) { encoded[piece] = pieces[piece].toUtf8(); });
+    return utf8;
 }
 
 QString TemplateBuilder::fillEditorPreview(const QString &templateText, const Changelog &changelog,
@@ -509,6 +569,7 @@ TemplateBuilder::EditorFill TemplateBuilder::fillEditorPreviewChecked(const QStr
             // dates in the data.
             compiled->registerValue(kFormat, dateFormatter());
             compiled->setLimits(outputLimits(compiled->limits(), changelog, maxReleases, templateText));
+            compiled->setRendersListsInParts(true);
             rendered = compiled->render(
                 ChangelogTemplateData(changelog, editorPreviewTexts(changelog), maxReleases, true), &error);
         }

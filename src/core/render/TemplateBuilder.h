@@ -54,6 +54,12 @@ public:
     // A failure gives "🐞 <description>,\nline: <n>,\nkind: <kind>".
     static QString fillTemplate(const QString &templateText, const QString &lang, const Changelog &changelog,
                                 qint64 maxReleases, const QString &templateKind);
+    // fillTemplate's text in UTF-8, in consecutive pieces to be written one
+    // after the other; a long text is encoded in parts side by side. A
+    // failure gives fillTemplate's text of it as the one piece.
+    static QByteArrayList fillTemplateUtf8(const QString &templateText, const QString &lang,
+                                           const Changelog &changelog, qint64 maxReleases,
+                                           const QString &templateKind);
 
     // The template editor's own preview: the data in the preview language
     // (Config::currentLanguageLocale) with placeholders for an empty product
@@ -116,6 +122,9 @@ public:
     // The two tidying steps of fillTemplate: every run of spaces before a
     // line feed removed, every run of three or more line feeds made two.
     static QString tidyBlankSpace(QString text);
+    // The same for a text in consecutive pieces, tidied in place as one
+    // text; some pieces may end up empty.
+    static void tidyBlankSpace(QStringList &pieces);
 };
 
 } // namespace tq

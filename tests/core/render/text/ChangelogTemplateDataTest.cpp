@@ -256,5 +256,47 @@ TEST(ChangelogTemplateData, FillTemplateMatchesTheDataTree)
     }
 }
 
+// A long document fills its list of releases in parts on several threads:
+// the text, in one piece or in UTF-8 pieces, is still the data tree's.
+TEST(ChangelogTemplateData, LongListsFillInPartsLikeTheDataTree)
+{
+    const ChangelogPtr changelog = variedChangelog();
+    QList<ReleasePtr> releases = changelog->releases();
+    const QList<ReleasePtr> varied = releases;
+    for (int i = 0; i < 400; ++i) {
+        const ReleasePtr &model = varied[i % varied.size()];
+        auto release = releasedRelease(3 + i / 100, i % 100, i % 3, model->content() + QString::number(i),
+                                       QDateTime(QDate(2025, 1, 1).addDays(i), QTime(i % 24, 0)));
+        release->setTranslations(model->translations());
+        release->setChanges(model->changes());
+        release->setVisible(i % 37 != 5);
+        release->setTrash(i % 41 == 7);
+        releases.append(release);
+    }
+    changelog->setReleases(releases);
+
+    for (const QString &kind : {Template::kMarkdown, Template::kText}) {
+        const auto type = TemplateBuilder::fillsAsPlainText(kind) ? MustacheTemplate::ContentType::Text
+                                                                  : MustacheTemplate::ContentType::Html;
+        for (const char *lang : {"en", "de"}) {
+            const MustacheValue tree = TemplateBuilder::changelogData(QString::fromUtf8(lang), *changelog, 1000);
+            for (const QString &text : builtInTemplates() + hostileTemplates()) {
+                SCOPED_TRACE(testing::Message() << kind.toStdString() << ", " << lang << ":\n"
+                                                << text.left(120).toStdString());
+                const Rendering expected = render(text, type, MustacheValueData(tree));
+                const QString filled =
+                    TemplateBuilder::fillTemplate(text, QString::fromUtf8(lang), *changelog, 1000, kind);
+                if (expected.text)
+                    EXPECT_EQ(filled, TemplateBuilder::tidyBlankSpace(*expected.text));
+                else
+                    EXPECT_TRUE(filled.contains(expected.error.message)) << filled.toStdString();
+                const QByteArrayList pieces =
+                    TemplateBuilder::fillTemplateUtf8(text, QString::fromUtf8(lang), *changelog, 1000, kind);
+                EXPECT_EQ(pieces.join(), filled.toUtf8());
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tq

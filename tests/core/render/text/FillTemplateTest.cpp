@@ -88,6 +88,22 @@ TEST(FillTemplate, TidiesBlankSpace)
         EXPECT_EQ(TemplateBuilder::tidyBlankSpace(QString::fromUtf8(c.rendered)), QString::fromUtf8(c.tidied));
     }
 
+    // A text in pieces is tidied as one text, wherever it is cut: runs of
+    // spaces and line feeds may span several pieces.
+    const char *const spanning[] = {"a  \n\n\n  b  \n", " \n \n \n x", "x   y \n\n", "\n\n  \n\n", "  "};
+    for (const char *text : spanning) {
+        const QString whole = QString::fromUtf8(text);
+        const QString tidied = TemplateBuilder::tidyBlankSpace(whole);
+        for (qsizetype first = 0; first <= whole.size(); ++first) {
+            for (qsizetype second = first; second <= whole.size(); ++second) {
+                SCOPED_TRACE(testing::Message() << '"' << text << "\" cut at " << first << " and " << second);
+                QStringList pieces{whole.left(first), whole.mid(first, second - first), whole.mid(second)};
+                TemplateBuilder::tidyBlankSpace(pieces);
+                EXPECT_EQ(pieces.join(QString()), tidied);
+            }
+        }
+    }
+
     const auto changelog = changelogWithText(QStringLiteral("x"));
     EXPECT_EQ(fill(QStringLiteral("{{appName}}   \n\n\n\n\n{{#releases}}{{version_major}} \n{{/releases}}"),
                    *changelog),
