@@ -298,7 +298,7 @@ MustacheValue ChangelogTemplateData::value(Node n) const
         return releaseOf(n).content(m_texts.lang);
     case ReleaseDateText:
         // The calendar day the user sees, in the user's own time zone.
-        return releaseOf(n).releaseDate().toLocalTime().date().toString(Qt::ISODate);
+        return m_calendar.isoDay(releaseOf(n).releaseDate());
     case ChangeText:
         return changeOf(n).content(m_texts.lang);
     case CategoryText: {

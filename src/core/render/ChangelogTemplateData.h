@@ -2,6 +2,7 @@
 
 #include "model/ModelTypes.h"
 #include "mustache/MustacheData.h"
+#include "platform/LocalCalendar.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ private:
 
     const Texts m_texts;
     const bool m_editorPreview;
+    const LocalCalendar m_calendar;
     std::array<QString, 10> m_typeNames;
     QList<ReleasePtr> m_released;
     const Release *m_unreleased = nullptr;

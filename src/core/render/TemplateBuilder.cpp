@@ -10,6 +10,7 @@
 #include "model/TypeTranslation.h"
 #include "model/Version.h"
 #include "mustache/MustacheTemplate.h"
+#include "platform/LocalCalendar.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
 #include "render/ChangelogTemplateData.h"
@@ -165,6 +166,7 @@ private:
     const TemplateBuilder::TypeNames &m_names;
     const bool m_booleanGroups;
     const MustacheValue m_emptyList = MustacheValue::List();
+    const LocalCalendar m_calendar;
     QHash<const Tag *, MustacheValue> m_tagMaps;
     QHash<const Tag *, MustacheValue> m_singleTagLists;
     QHash<const Category *, QString> m_categoryTitles;
@@ -256,7 +258,7 @@ MustacheValue DataBuilder::release(const Release &release, bool released, bool w
         map.append(kVersionBeta, version.beta());
         if (withDate) {
             // The calendar day the user sees, in the user's own time zone.
-            map.append(kReleaseDate, release.releaseDate().toLocalTime().date().toString(Qt::ISODate));
+            map.append(kReleaseDate, m_calendar.isoDay(release.releaseDate()));
         }
     }
     map.append(kChanges, std::move(changes));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace tq {
+
+// The calendar days of moments in the user's own time zone, for one job
+// that converts many of them (a filling), on as many threads as it likes.
+// The time zone is read once, when the calendar is made; Qt's own
+// conversion reads it again for every moment, each time under one lock for
+// the whole process.
+class LocalCalendar
+{
+public:
+    LocalCalendar();
+
+    // The day `moment` falls on in the time zone, as QDateTime::toLocalTime
+    // gives it; an invalid moment has an invalid day.
+    QDate day(const QDateTime &moment) const;
+    // The same day in ISO 8601 ("2024-12-31"); empty for an invalid moment.
+    QString isoDay(const QDateTime &moment) const;
+};
+
+} // namespace tq
