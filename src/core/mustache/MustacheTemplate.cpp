@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace tq {
 namespace {
@@ -130,9 +131,16 @@ constexpr qsizetype kOutputBetweenChecks = 64 * 1024;
 // What the parts of one list count together: a part that finds the budget
 // spent, or fails otherwise, stops the others.
 struct SharedBudget {
+    explicit SharedBudget(qint64 maxOutputLength) : maxOutputLength(maxOutputLength) {}
+
     std::atomic<qint64> steps{0};
     std::atomic<qint64> output{0};
     std::atomic<bool> stopped{false};
+    // The output length of the list, widened by the first part that passes
+    // it when the rendering has not widened it yet.
+    std::atomic<qint64> maxOutputLength;
+    std::once_flag widening;
+    bool widened = false;
 };
 
 class Renderer
@@ -188,7 +196,7 @@ private:
         , m_values(m_registered)
         , m_sectionFilters(parent.m_sectionFilters)
         , m_maxOutputLength(parent.m_maxOutputLength)
-        , m_widened(true)
+        , m_widened(parent.m_widened)
         , m_shared(&shared)
         , m_baseSteps(parent.m_steps)
         , m_baseOutput(parent.m_piecesLength + parent.m_out.size())
@@ -251,7 +259,15 @@ private:
         if (m_shared) {
             const qint64 fresh = m_out.size() - m_countedOutput;
             m_countedOutput = m_out.size();
-            if (m_baseOutput + m_shared->output.fetch_add(fresh) + fresh > m_maxOutputLength)
+            const qint64 length = m_baseOutput + m_shared->output.fetch_add(fresh) + fresh;
+            if (length > m_shared->maxOutputLength && m_limits.widerOutputLength && !m_widened) {
+                std::call_once(m_shared->widening, [this] {
+                    m_shared->maxOutputLength =
+                        std::max<qint64>(m_shared->maxOutputLength, m_limits.widerOutputLength());
+                    m_shared->widened = true;
+                });
+            }
+            if (length > m_shared->maxOutputLength)
                 return stopParts();
             m_outputCheck = m_out.size() + kOutputBetweenChecks;
             return !m_shared->stopped || stopParts();
@@ -484,9 +500,7 @@ private:
     bool renderParts(const MustacheNode &node, const Ref &list, const std::vector<MustacheData::Node> &items,
                      size_t parts, int first, int end)
     {
-        // A limit worked out late would be asked for by every part at once.
-        widen();
-        SharedBudget shared;
+        SharedBudget shared(m_maxOutputLength);
         struct Part {
             QString text;
             qint64 steps = 0;
@@ -501,6 +515,13 @@ private:
             else
                 shared.stopped = true;
         });
+        // A length a part widened holds from here on, also when the list is
+        // rendered again item by item: it is only ever asked for once.
+        if (shared.widened) {
+            m_widened = true;
+            m_maxOutputLength = shared.maxOutputLength;
+            m_outputCheck = m_maxOutputLength - m_piecesLength;
+        }
 
         qsizetype length = 0;
         qint64 steps = 0;

@@ -38,11 +38,11 @@ public:
     struct Limits {
         qint64 maxSteps = 50'000'000;        // tags and section items visited
         qint64 maxOutputLength = 64'000'000; // characters of the result
-        // Asked once, when the result first grows past maxOutputLength or
-        // a list is about to be rendered in parts, for the length that holds
-        // from then on (never less than maxOutputLength). A limit that costs
-        // something to work out is so only worked out for results that come
-        // near it.
+        // Asked once, when the result first grows past maxOutputLength, for
+        // the length that holds from then on (never less than
+        // maxOutputLength). A limit that costs something to work out is so
+        // only worked out for results that come near it. A list rendered in
+        // parts asks on the thread of the part that passed the length.
         std::function<qint64()> widerOutputLength;
     };
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace tq {
@@ -182,10 +184,15 @@ TEST(MustacheListParts, StopWithTheErrorOfOneItemAfterTheOther)
     const EntriesData data(3000);
     const qsizetype fullLength = render(listed, data, false).text->size();
 
-    const auto widened = [](qint64 length) {
+    // The wider length is asked for once per rendering, on whichever thread.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    const auto widened = [asked](qint64 length) {
         MustacheTemplate::Limits limits;
         limits.maxOutputLength = 100;
-        limits.widerOutputLength = [length] { return length; };
+        limits.widerOutputLength = [asked, length] {
+            ++*asked;
+            return length;
+        };
         return limits;
     };
     const auto limited = [](qint64 steps, qint64 output) {
@@ -214,8 +221,12 @@ TEST(MustacheListParts, StopWithTheErrorOfOneItemAfterTheOther)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        *asked = 0;
         const Rendered plain = render(c.text, data, false, c.limits);
+        const int askedPlain = *asked;
         const Rendered parts = render(c.text, data, true, c.limits);
+        EXPECT_EQ(*asked - askedPlain, askedPlain);
+        EXPECT_LE(askedPlain, 2); // render() and renderPieces()
         ASSERT_EQ(plain.text.has_value(), c.renders);
         ASSERT_EQ(parts.text.has_value(), c.renders);
         if (c.renders) {
