@@ -442,63 +442,130 @@ QString TemplateBuilder::tidyBlankSpace(QString text)
     return std::move(pieces.first());
 }
 
+namespace {
+
+// Where tidying stands between two pieces of one text.
+struct TidyState {
+    int lineFeeds = 0; // the line feeds the result ends in, at most two
+    bool inRun = false; // within a run of spaces whose fate is not known yet
+    int lineFeedsBeforeRun = 0;
+};
+
+// Tidies one piece in place from `state`: spaces are dropped when a line
+// feed follows them, and a line feed is dropped when the result already ends
+// in two. `runEndsInLineFeed` says whether a run of spaces still open at the
+// end of the piece is followed by a line feed in the pieces after it.
+void tidyPiece(QString &piece, TidyState state, bool runEndsInLineFeed)
+{
+    const qsizetype length = piece.size();
+    QChar *data = piece.data();
+    qsizetype written = 0;
+    qsizetype runStart = 0; // a run open from an earlier piece begins here
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u' ') {
+            if (!state.inRun) {
+                state.inRun = true;
+                runStart = written;
+                state.lineFeedsBeforeRun = state.lineFeeds;
+            }
+            data[written++] = QChar(u' ');
+            state.lineFeeds = 0;
+            continue;
+        }
+        if (c == u'\n') {
+            if (state.inRun) {
+                written = runStart;
+                state.lineFeeds = state.lineFeedsBeforeRun;
+                state.inRun = false;
+            }
+            if (state.lineFeeds < 2) {
+                data[written++] = QChar(u'\n');
+                ++state.lineFeeds;
+            }
+            continue;
+        }
+        state.inRun = false;
+        state.lineFeeds = 0;
+        data[written++] = data[i];
+    }
+    if (state.inRun && runEndsInLineFeed)
+        written = runStart;
+    piece.truncate(written);
+}
+
+// The state after a piece, from the state before it: only the blank space
+// after its last other character counts, which is mostly a short tail.
+TidyState stateAfter(QStringView piece, TidyState state)
+{
+    qsizetype tail = piece.size();
+    while (tail > 0 && (piece[tail - 1] == u' ' || piece[tail - 1] == u'\n'))
+        --tail;
+    if (tail > 0)
+        state = TidyState();
+    for (const QChar c : piece.mid(tail)) {
+        if (c == u' ') {
+            if (!state.inRun) {
+                state.inRun = true;
+                state.lineFeedsBeforeRun = state.lineFeeds;
+            }
+            state.lineFeeds = 0;
+        } else {
+            if (state.inRun) {
+                state.lineFeeds = state.lineFeedsBeforeRun;
+                state.inRun = false;
+            }
+            state.lineFeeds = std::min(state.lineFeeds + 1, 2);
+        }
+    }
+    return state;
+}
+
+// How each piece of a text is tidied on its own, so that the pieces can be
+// tidied side by side and still give what tidying them as one text gives:
+// the state each begins in, and whether a run of spaces open at its end is
+// followed by a line feed.
+struct TidyPlan {
+    std::vector<TidyState> starts;
+    std::vector<char> runEndsInLineFeed;
+};
+
+TidyPlan planTidying(const QStringList &pieces)
+{
+    TidyPlan plan;
+    const size_t count = size_t(pieces.size());
+    plan.starts.resize(count);
+    plan.runEndsInLineFeed.resize(count);
+    for (size_t i = 1; i < count; ++i)
+        plan.starts[i] = stateAfter(pieces[qsizetype(i - 1)], plan.starts[i - 1]);
+    // The first character after each piece that is not a space, from the
+    // last piece back.
+    char16_t next = 0;
+    for (size_t i = count; i-- > 0;) {
+        plan.runEndsInLineFeed[i] = next == u'\n';
+        const QString &piece = pieces[qsizetype(i)];
+        for (qsizetype j = 0; j < piece.size(); ++j) {
+            if (piece[j] != u' ') {
+                next = piece[j].unicode();
+                break;
+            }
+        }
+    }
+    return plan;
+}
+
+} // namespace
+
 void TemplateBuilder::tidyBlankSpace(QStringList &pieces)
 {
-    // One pass does both steps, in place: spaces are dropped when a line feed
-    // follows them, and a line feed is dropped when the result already ends
-    // in two. A run of spaces is kept until its end shows whether it goes,
-    // which may be pieces later.
-    qsizetype runPiece = -1; // where the open run of spaces began, if any
-    qsizetype runStart = 0;
-    int lineFeeds = 0; // the line feeds the result ends in, at most two
-    int lineFeedsBeforeRun = 0;
-    for (qsizetype p = 0; p < pieces.size(); ++p) {
-        QString &piece = pieces[p];
-        const qsizetype length = piece.size();
-        QChar *data = piece.data();
-        qsizetype written = 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            const char16_t c = data[i].unicode();
-            if (c == u' ') {
-                if (runPiece < 0) {
-                    runPiece = p;
-                    runStart = written;
-                    lineFeedsBeforeRun = lineFeeds;
-                }
-                data[written++] = QChar(u' ');
-                lineFeeds = 0;
-                continue;
-            }
-            if (c == u'\n') {
-                if (runPiece >= 0) {
-                    if (runPiece == p) {
-                        written = runStart;
-                    } else {
-                        pieces[runPiece].truncate(runStart);
-                        for (qsizetype between = runPiece + 1; between < p; ++between)
-                            pieces[between].clear();
-                        written = 0;
-                    }
-                    lineFeeds = lineFeedsBeforeRun;
-                    runPiece = -1;
-                }
-                if (lineFeeds < 2) {
-                    data[written++] = QChar(u'\n');
-                    ++lineFeeds;
-                }
-                continue;
-            }
-            runPiece = -1;
-            lineFeeds = 0;
-            data[written++] = data[i];
-        }
-        piece.truncate(written);
-    }
+    const TidyPlan plan = planTidying(pieces);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        tidyPiece(pieces[i], plan.starts[size_t(i)], plan.runEndsInLineFeed[size_t(i)]);
 }
 
 namespace {
 
-// The filled text in pieces, or the text of the failure.
+// The filled text in pieces, not tidied yet, or the text of the failure.
 std::variant<QStringList, QString> fillPieces(const QString &templateText, const QString &lang,
                                               const Changelog &changelog, qint64 maxReleases,
                                               const QString &templateKind)
@@ -520,7 +587,6 @@ std::variant<QStringList, QString> fillPieces(const QString &templateText, const
             return kBug + error.description() + QStringLiteral(",\nline: ") + QString::number(error.line)
                 + QStringLiteral(",\nkind: ") + error.kindName();
         }
-        TemplateBuilder::tidyBlankSpace(*rendered);
         return std::move(*rendered);
     } catch (const std::exception &) {
         log.error(kErrorText);
@@ -536,7 +602,9 @@ QString TemplateBuilder::fillTemplate(const QString &templateText, const QString
     std::variant<QStringList, QString> filled = fillPieces(templateText, lang, changelog, maxReleases, templateKind);
     if (QString *failure = std::get_if<QString>(&filled))
         return std::move(*failure);
-    return std::get<QStringList>(filled).join(QString());
+    QStringList &pieces = std::get<QStringList>(filled);
+    tidyBlankSpace(pieces);
+    return pieces.join(QString());
 }
 
 QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, const QString &lang,
@@ -546,10 +614,15 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
     std::variant<QStringList, QString> filled = fillPieces(templateText, lang, changelog, maxReleases, templateKind);
     if (const QString *failure = std::get_if<QString>(&filled))
         return {failure->toUtf8()};
-    const QStringList &pieces = std::get<QStringList>(filled);
+    QStringList &pieces = std::get<QStringList>(filled);
+    const TidyPlan plan = planTidying(pieces);
     QByteArrayList utf8(pieces.size());
     QByteArray *encoded = utf8.data();
-    runSideBySide(pieces.size(), [&](qsizetype piece) { encoded[piece] = pieces[piece].toUtf8(); });
+    QString *tidied = pieces.data();
+    runSideBySide(pieces.size(), [&](qsizetype piece) {
+        tidyPiece(tidied[piece], plan.starts[size_t(piece)], plan.runEndsInLineFeed[size_t(piece)]);
+        encoded[piece] = tidied[piece].toUtf8();
+    });
     return utf8;
 }
 
