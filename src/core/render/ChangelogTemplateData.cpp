@@ -3,6 +3,7 @@
 #include "model/Category.h"
 #include "model/Change.h"
 #include "model/Changelog.h"
+#include "model/Config.h"
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "model/TypeEnum.h"
@@ -120,6 +121,18 @@ ChangelogTemplateData::ChangelogTemplateData(const Changelog &changelog, Texts t
     , m_typeNames(TemplateBuilder::typeNames(m_texts.lang, changelog))
     , m_released(TemplateBuilder::shownReleases(changelog, maxReleases))
 {
+    // Tags and categories are shared by many changes: their titles are
+    // looked up once, and handed out without sharing (see value()).
+    if (const ConfigPtr config = changelog.config()) {
+        for (const TagPtr &tag : config->tagList()) {
+            if (tag)
+                m_sharedTitles.insert(tag.get(), tag->title());
+        }
+        for (const CategoryPtr &category : config->categoryList()) {
+            if (category)
+                m_sharedTitles.insert(category.get(), category->title(m_texts.lang));
+        }
+    }
     if (const ReleasePtr release = TemplateBuilder::unreleasedRelease(changelog)) {
         m_unreleased = release.get();
         // Nothing to say: no description in the language and every change in
@@ -292,8 +305,14 @@ MustacheData::Shape ChangelogTemplateData::shape(Node n) const
 MustacheValue ChangelogTemplateData::value(Node n) const
 {
     switch (Role(n.role)) {
-    case Text:
-        return *static_cast<const QString *>(n.pointer);
+    case Text: {
+        // Texts of the data and of the key table are read by every part of
+        // a filling at once: a copy that does not share them keeps the
+        // threads from taking turns at one reference count. They outlive
+        // the rendering.
+        const auto *text = static_cast<const QString *>(n.pointer);
+        return QString::fromRawData(text->constData(), text->size());
+    }
     case ReleaseText:
         return releaseOf(n).content(m_texts.lang);
     case ReleaseDateText:
@@ -303,11 +322,19 @@ MustacheValue ChangelogTemplateData::value(Node n) const
         return changeOf(n).content(m_texts.lang);
     case CategoryText: {
         const CategoryPtr &category = changeOf(n).category();
-        return category ? category->title(m_texts.lang) : QString();
+        if (!category)
+            return QString();
+        const auto known = m_sharedTitles.constFind(category.get());
+        return known != m_sharedTitles.cend() ? QString::fromRawData(known->constData(), known->size())
+                                             : category->title(m_texts.lang);
     }
     case TagText: {
         const auto *tag = static_cast<const Tag *>(n.pointer);
-        return tag ? tag->title() : QString();
+        if (!tag)
+            return QString();
+        const auto known = m_sharedTitles.constFind(tag);
+        return known != m_sharedTitles.cend() ? QString::fromRawData(known->constData(), known->size())
+                                             : tag->title();
     }
     case VersionNumber: {
         const Version &version = versionOf(releaseOf(n));

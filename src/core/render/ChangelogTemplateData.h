@@ -4,6 +4,7 @@
 #include "mustache/MustacheData.h"
 #include "platform/LocalCalendar.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -49,6 +50,8 @@ private:
     QList<ReleasePtr> m_released;
     const Release *m_unreleased = nullptr;
     bool m_hasUnreleasedKey = true;
+    // The titles of the configuration's tags and categories, by object.
+    QHash<const void *, QString> m_sharedTitles;
 };
 
 } // namespace tq
