@@ -554,6 +554,24 @@ TidyPlan planTidying(const QStringList &pieces)
     return plan;
 }
 
+// Moves a high surrogate that ends a piece to the piece with its low
+// surrogate, so that pieces turned into UTF-8 one by one give the bytes of
+// the whole text. Tidying does not see where pieces end.
+void keepSurrogatePairsWhole(QStringList &pieces)
+{
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].isEmpty() || !pieces[i].back().isHighSurrogate())
+            continue;
+        qsizetype next = i + 1;
+        while (next < pieces.size() && pieces[next].isEmpty())
+            ++next;
+        if (next < pieces.size() && pieces[next].front().isLowSurrogate()) {
+            pieces[next].prepend(pieces[i].back());
+            pieces[i].chop(1);
+        }
+    }
+}
+
 } // namespace
 
 void TemplateBuilder::tidyBlankSpace(QStringList &pieces)
@@ -615,6 +633,7 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
     if (const QString *failure = std::get_if<QString>(&filled))
         return {failure->toUtf8()};
     QStringList &pieces = std::get<QStringList>(filled);
+    keepSurrogatePairsWhole(pieces);
     const TidyPlan plan = planTidying(pieces);
     QByteArrayList utf8(pieces.size());
     QByteArray *encoded = utf8.data();

@@ -280,7 +280,12 @@ TEST(ChangelogTemplateData, LongListsFillInPartsLikeTheDataTree)
                                                                   : MustacheTemplate::ContentType::Html;
         for (const char *lang : {"en", "de"}) {
             const MustacheValue tree = TemplateBuilder::changelogData(QString::fromUtf8(lang), *changelog, 1000);
-            for (const QString &text : builtInTemplates() + hostileTemplates()) {
+            // Each release ends in half a surrogate pair and begins with the
+            // other half, so that the pairs straddle the parts.
+            const QString straddling = QStringLiteral("{{#releases}}") + QChar(0xDC00)
+                                       + QStringLiteral("{{version_minor}}") + QChar(0xD83D)
+                                       + QStringLiteral("{{/releases}}");
+            for (const QString &text : builtInTemplates() + hostileTemplates() + QStringList{straddling}) {
                 SCOPED_TRACE(testing::Message() << kind.toStdString() << ", " << lang << ":\n"
                                                 << text.left(120).toStdString());
                 const Rendering expected = render(text, type, MustacheValueData(tree));
