@@ -6,49 +6,84 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
 namespace tq {
 
-// Runs the parts of one job side by side: part 0 on the calling thread,
-// every other part on a thread of its own. Returns when every part has
-// returned, also when one throws: no thread outlives the call, and the first
-// exception is thrown again here once all parts are done. A part that gets
-// no thread of its own (the system has none left) runs on the calling thread
-// after the others. Parts must share nothing they write.
+namespace sideBySide {
+// The threads the jobs of the whole process have taken besides their own.
+inline std::atomic<int> helpersBusy{0};
+} // namespace sideBySide
+
+// Runs the parts of one job side by side, on the calling thread and on
+// threads of their own, each thread taking the next part not yet taken.
+// The jobs of the whole process together keep no more threads busy than the
+// machine has: a job that finds them all taken goes on alone and takes on
+// helpers as they come free. Returns when every part has returned, also when
+// one throws: no thread outlives the call, and the first exception is thrown
+// again here once all parts are done. Parts must share nothing they write.
 template<class Run>
 void runSideBySide(qsizetype parts, const Run &run)
 {
+    std::atomic<qsizetype> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (qsizetype part = next++; part < parts; part = next++) {
+            try {
+                run(part);
+            } catch (...) {
+                const std::lock_guard<std::mutex> locked(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    const int helperLimit = std::max(1, QThread::idealThreadCount()) - 1;
+    const auto takeHelper = [helperLimit] {
+        for (int busy = sideBySide::helpersBusy; busy < helperLimit;) {
+            if (sideBySide::helpersBusy.compare_exchange_weak(busy, busy + 1))
+                return true;
+        }
+        return false;
+    };
     // The futures wait for their threads when they go, so even an early
     // exit leaves no thread behind.
-    std::vector<std::future<void>> others;
-    others.reserve(size_t(std::max<qsizetype>(parts - 1, 0)));
-    qsizetype started = 1;
-    for (; started < parts; ++started) {
-        try {
-            others.push_back(std::async(std::launch::async, [&run, started] { run(started); }));
-        } catch (const std::system_error &) {
-            break;
+    std::vector<std::future<void>> helpers;
+    const auto recruit = [&] {
+        // A helper is taken on while another part is left for it.
+        while (qsizetype(helpers.size()) < parts - 1 && next < parts - 1 && takeHelper()) {
+            try {
+                helpers.push_back(std::async(std::launch::async, [&] {
+                    work();
+                    --sideBySide::helpersBusy;
+                }));
+            } catch (const std::system_error &) {
+                --sideBySide::helpersBusy;
+                return;
+            }
         }
-    }
-    std::exception_ptr failure;
-    const auto take = [&failure](const auto &step) {
+    };
+    for (;;) {
+        recruit();
+        const qsizetype part = next++;
+        if (part >= parts)
+            break;
         try {
-            step();
+            run(part);
         } catch (...) {
+            const std::lock_guard<std::mutex> locked(failureLock);
             if (!failure)
                 failure = std::current_exception();
         }
-    };
-    if (parts > 0)
-        take([&] { run(qsizetype(0)); });
-    for (std::future<void> &other : others)
-        take([&] { other.get(); });
-    for (qsizetype part = started; part < parts; ++part)
-        take([&] { run(part); });
+    }
+    for (std::future<void> &helper : helpers)
+        helper.wait();
     if (failure)
         std::rethrow_exception(failure);
 }

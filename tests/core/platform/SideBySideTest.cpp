@@ -42,6 +42,36 @@ TEST(SideBySide, ThrowsOnlyOnceEveryPartIsDone)
     }
 }
 
+// Jobs running at the same time share the machine's threads: besides the
+// threads that started them, no more than the machine has less one.
+TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
+{
+    constexpr int jobs = 3;
+    constexpr qsizetype parts = 24;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostRunning = 0;
+    std::vector<std::atomic<int>> runs(jobs * parts);
+    std::vector<std::thread> starters;
+    for (int job = 0; job < jobs; ++job) {
+        starters.emplace_back([&, job] {
+            runSideBySide(parts, [&](qsizetype part) {
+                const int now = ++running;
+                for (int most = mostRunning; now > most && !mostRunning.compare_exchange_weak(most, now);) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                --running;
+                ++runs[size_t(job * parts + part)];
+            });
+        });
+    }
+    for (std::thread &starter : starters)
+        starter.join();
+    for (const std::atomic<int> &count : runs)
+        EXPECT_EQ(count, 1);
+    EXPECT_LE(mostRunning, std::max(1, QThread::idealThreadCount()) - 1 + jobs);
+    EXPECT_EQ(sideBySide::helpersBusy, 0);
+}
+
 TEST(SideBySide, CutsJobsIntoPartsOfAMinimumSize)
 {
     EXPECT_EQ(sideBySideParts(0, 64), 1);
