@@ -7,85 +7,155 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <future>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
-#include <vector>
+#include <thread>
 
 namespace tq {
 
 namespace sideBySide {
-// The threads the jobs of the whole process have taken besides their own.
-inline std::atomic<int> helpersBusy{0};
+
+// The threads that help the jobs of the whole process: made as jobs need
+// them, no more than the machine has besides the thread that starts a job,
+// and then kept waiting for work as long as the process lives, so the next
+// job neither starts threads nor finds their memory gone.
+class Helpers
+{
+public:
+    static Helpers &instance()
+    {
+        // Never destroyed: nothing waits for idle helpers when the process
+        // ends.
+        static Helpers *const helpers = new Helpers;
+        return *helpers;
+    }
+
+    // Hands `task` to a helper that is free or made for it; false when every
+    // helper there may be is busy.
+    bool tryStart(std::function<void()> task)
+    {
+        const std::lock_guard<std::mutex> locked(m_lock);
+        if (m_free == 0) {
+            if (m_threads >= m_limit)
+                return false;
+            try {
+                std::thread([this] { serve(); }).detach();
+            } catch (const std::system_error &) {
+                return false;
+            }
+            ++m_threads;
+            ++m_free;
+        }
+        --m_free;
+        m_tasks.push_back(std::move(task));
+        m_wake.notify_one();
+        return true;
+    }
+
+private:
+    Helpers() = default;
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        for (;;) {
+            m_wake.wait(locked, [this] { return !m_tasks.empty(); });
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            locked.unlock();
+            task();
+            task = nullptr;
+            locked.lock();
+            ++m_free;
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    int m_threads = 0;
+    int m_free = 0; // helpers waiting for a task, or about to
+    const int m_limit = std::max(1, QThread::idealThreadCount() - 1);
+};
+
 } // namespace sideBySide
 
 // Runs the parts of one job side by side, on the calling thread and on
-// threads of their own, each thread taking the next part not yet taken.
-// The jobs of the whole process together keep no more threads busy than the
-// machine has: a job that finds them all taken goes on alone and takes on
-// helpers as they come free. Returns when every part has returned, also when
-// one throws: no thread outlives the call, and the first exception is thrown
-// again here once all parts are done. Parts must share nothing they write.
+// helper threads, each thread taking the next part not yet taken. A job that
+// finds every helper busy goes on alone and takes on helpers as they come
+// free. Returns when every part has returned, also when one throws: no part
+// runs after the call, and the first exception is thrown again here once all
+// parts are done. Parts must share nothing they write.
 template<class Run>
 void runSideBySide(qsizetype parts, const Run &run)
 {
-    std::atomic<qsizetype> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto work = [&] {
-        for (qsizetype part = next++; part < parts; part = next++) {
+    // What the helpers share with the job; each helper holds it, so it lasts
+    // until the last of them is through with it.
+    struct Job {
+        std::atomic<qsizetype> next{0};
+        std::exception_ptr failure;
+        std::mutex lock;
+        std::condition_variable helpersDone;
+        int helpers = 0;
+    };
+    const auto job = std::make_shared<Job>();
+    const auto work = [job, &run, parts] {
+        for (qsizetype part = job->next++; part < parts; part = job->next++) {
             try {
                 run(part);
             } catch (...) {
-                const std::lock_guard<std::mutex> locked(failureLock);
-                if (!failure)
-                    failure = std::current_exception();
+                const std::lock_guard<std::mutex> locked(job->lock);
+                if (!job->failure)
+                    job->failure = std::current_exception();
             }
         }
     };
-    const int helperLimit = std::max(1, QThread::idealThreadCount()) - 1;
-    const auto takeHelper = [helperLimit] {
-        for (int busy = sideBySide::helpersBusy; busy < helperLimit;) {
-            if (sideBySide::helpersBusy.compare_exchange_weak(busy, busy + 1))
-                return true;
-        }
-        return false;
-    };
-    // The futures wait for their threads when they go, so even an early
-    // exit leaves no thread behind.
-    std::vector<std::future<void>> helpers;
     const auto recruit = [&] {
         // A helper is taken on while another part is left for it.
-        while (qsizetype(helpers.size()) < parts - 1 && next < parts - 1 && takeHelper()) {
-            try {
-                helpers.push_back(std::async(std::launch::async, [&] {
-                    work();
-                    --sideBySide::helpersBusy;
-                }));
-            } catch (const std::system_error &) {
-                --sideBySide::helpersBusy;
+        while (job->next < parts - 1) {
+            {
+                const std::lock_guard<std::mutex> locked(job->lock);
+                if (job->helpers >= parts - 1)
+                    return;
+                ++job->helpers;
+            }
+            const bool started = sideBySide::Helpers::instance().tryStart([job, work] {
+                work();
+                {
+                    const std::lock_guard<std::mutex> locked(job->lock);
+                    --job->helpers;
+                }
+                job->helpersDone.notify_all();
+            });
+            if (!started) {
+                const std::lock_guard<std::mutex> locked(job->lock);
+                --job->helpers;
                 return;
             }
         }
     };
     for (;;) {
         recruit();
-        const qsizetype part = next++;
+        const qsizetype part = job->next++;
         if (part >= parts)
             break;
         try {
             run(part);
         } catch (...) {
-            const std::lock_guard<std::mutex> locked(failureLock);
-            if (!failure)
-                failure = std::current_exception();
+            const std::lock_guard<std::mutex> locked(job->lock);
+            if (!job->failure)
+                job->failure = std::current_exception();
         }
     }
-    for (std::future<void> &helper : helpers)
-        helper.wait();
-    if (failure)
-        std::rethrow_exception(failure);
+    std::unique_lock<std::mutex> locked(job->lock);
+    job->helpersDone.wait(locked, [&] { return job->helpers == 0; });
+    if (job->failure)
+        std::rethrow_exception(job->failure);
 }
 
 // How many parts a job of `items` items is cut into, so that a part holds at

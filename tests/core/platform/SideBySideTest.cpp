@@ -1,5 +1,6 @@
-// Work shared out side by side: every part runs once, and nothing is left
-// running when the call returns, also when a part throws.
+// Work shared out side by side: every part runs once, nothing of a job runs
+// after its call returns, also when a part throws, and jobs running at once
+// share the machine's threads.
 
 #include "platform/SideBySide.h"
 
@@ -68,8 +69,7 @@ TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
         starter.join();
     for (const std::atomic<int> &count : runs)
         EXPECT_EQ(count, 1);
-    EXPECT_LE(mostRunning, std::max(1, QThread::idealThreadCount()) - 1 + jobs);
-    EXPECT_EQ(sideBySide::helpersBusy, 0);
+    EXPECT_LE(mostRunning, std::max(1, QThread::idealThreadCount() - 1) + jobs);
 }
 
 TEST(SideBySide, CutsJobsIntoPartsOfAMinimumSize)
