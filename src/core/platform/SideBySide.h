@@ -104,16 +104,18 @@ void runSideBySide(qsizetype parts, const Run &run)
         int helpers = 0;
     };
     const auto job = std::make_shared<Job>();
-    const auto work = [job, &run, parts] {
-        for (qsizetype part = job->next++; part < parts; part = job->next++) {
-            try {
-                run(part);
-            } catch (...) {
-                const std::lock_guard<std::mutex> locked(job->lock);
-                if (!job->failure)
-                    job->failure = std::current_exception();
-            }
+    const auto runPart = [job, &run](qsizetype part) {
+        try {
+            run(part);
+        } catch (...) {
+            const std::lock_guard<std::mutex> locked(job->lock);
+            if (!job->failure)
+                job->failure = std::current_exception();
         }
+    };
+    const auto work = [job, runPart, parts] {
+        for (qsizetype part = job->next++; part < parts; part = job->next++)
+            runPart(part);
     };
     const auto recruit = [&] {
         // A helper is taken on while another part is left for it.
@@ -144,13 +146,7 @@ void runSideBySide(qsizetype parts, const Run &run)
         const qsizetype part = job->next++;
         if (part >= parts)
             break;
-        try {
-            run(part);
-        } catch (...) {
-            const std::lock_guard<std::mutex> locked(job->lock);
-            if (!job->failure)
-                job->failure = std::current_exception();
-        }
+        runPart(part);
     }
     std::unique_lock<std::mutex> locked(job->lock);
     job->helpersDone.wait(locked, [&] { return job->helpers == 0; });
