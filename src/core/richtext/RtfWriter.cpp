@@ -5,11 +5,16 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QStringEncoder>
+#include <QThread>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <vector>
 
 namespace tq {
 
@@ -312,6 +317,17 @@ qint8 flag(const std::optional<bool> &value)
     return value ? qint8(*value) : qint8(-1);
 }
 
+// Where a part of a text written in parts starts: the start of a
+// paragraph, the run that holds it (and where that run starts), and the
+// number of attachment characters before it, which names its attachments.
+struct RtfPart
+{
+    qsizetype position = 0;
+    qsizetype runIndex = 0;
+    qsizetype runStart = 0;
+    int attachmentIndex = 0;
+};
+
 class Writer
 {
 public:
@@ -321,6 +337,13 @@ public:
     // size of its RTF.
     qsizetype prepare(const AttributedString &text);
     void write(const AttributedString &text, Output &out);
+
+    // The document's start with the font and colour tables, the paragraphs
+    // of one part, and the document's end: write() in steps, for texts
+    // written in parts. A writer copied after prepare() writes any part.
+    void writeHeader(Output &out) const;
+    void writeParagraphs(const AttributedString &text, Output &out, const RtfPart &part, qsizetype end);
+    static void writeTrailer(Output &out) { out += "}\n"; }
 
 private:
     CharacterStyle characterStyle(const TextAttributes &a) const;
@@ -677,6 +700,13 @@ qsizetype Writer::prepare(const AttributedString &text)
 
 void Writer::write(const AttributedString &text, Output &out)
 {
+    writeHeader(out);
+    writeParagraphs(text, out, RtfPart(), text.length());
+    writeTrailer(out);
+}
+
+void Writer::writeHeader(Output &out) const
+{
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         QString name = m_fonts.at(i);
@@ -698,13 +728,17 @@ void Writer::write(const AttributedString &text, Output &out)
         out += ';';
     }
     out += "}\n";
+}
 
+void Writer::writeParagraphs(const AttributedString &text, Output &out, const RtfPart &part, qsizetype end)
+{
     const QString &string = text.text();
     const QList<AttributeRun> &runs = text.runs();
-    qsizetype runIndex = 0;
-    qsizetype runStart = 0;
-    qsizetype position = 0;
-    while (position < string.size()) {
+    qsizetype runIndex = part.runIndex;
+    qsizetype runStart = part.runStart;
+    qsizetype position = part.position;
+    m_attachmentIndex = part.attachmentIndex;
+    while (position < end) {
         qsizetype paragraphEnd = string.indexOf(u'\n', position);
         paragraphEnd = paragraphEnd < 0 ? string.size() : paragraphEnd + 1;
         while (runStart + runs[runIndex].length <= position) {
@@ -722,8 +756,41 @@ void Writer::write(const AttributedString &text, Output &out)
             position = pieceEnd;
         }
     }
-    out += "}\n";
 }
+
+// The parts of `text`: each but the last ends at the end of the first
+// paragraph that takes it to `partLength` code units or more.
+std::vector<RtfPart> partsOf(const AttributedString &text, qsizetype partLength)
+{
+    const QString &string = text.text();
+    const QList<AttributeRun> &runs = text.runs();
+    std::vector<RtfPart> parts(1);
+    RtfPart next;
+    qsizetype counted = 0; // attachment characters before this are counted
+    while (true) {
+        const qsizetype lineBreak = string.indexOf(u'\n', next.position + std::max<qsizetype>(partLength, 1) - 1);
+        if (lineBreak < 0 || lineBreak + 1 >= string.size())
+            return parts;
+        const qsizetype cut = lineBreak + 1;
+        // The writer names an attachment for each attachment character of
+        // a run that has an attachment.
+        while (counted < cut) {
+            while (next.runStart + runs[next.runIndex].length <= counted)
+                next.runStart += runs[next.runIndex++].length;
+            const qsizetype to = std::min(cut, next.runStart + runs[next.runIndex].length);
+            if (runs[next.runIndex].attributes->attachment)
+                next.attachmentIndex += int(QStringView(string).sliced(counted, to - counted).count(QChar(kAttachmentChar)));
+            counted = to;
+        }
+        while (next.runStart + runs[next.runIndex].length <= cut)
+            next.runStart += runs[next.runIndex++].length;
+        next.position = cut;
+        parts.push_back(next);
+    }
+}
+
+// A text is written in parts of at least this many code units.
+constexpr qsizetype kMinPartLength = 64 * 1024;
 
 } // namespace
 
@@ -743,6 +810,66 @@ bool RtfWriter::write(QIODevice *device, const AttributedString &text, Attachmen
     Output out(std::min(writer.prepare(text), kPiece), device);
     writer.write(text, out);
     return out.finish();
+}
+
+RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames)
+{
+    // About two parts for each thread, so that threads that finish early
+    // take over the parts that are left.
+    const qsizetype parts = 2 * std::max(1, QThread::idealThreadCount());
+    return encode(text, attachments, fileNames, std::max(kMinPartLength, text.length() / parts));
+}
+
+RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames,
+                           qsizetype partLength)
+{
+    Writer prepared(attachments, fileNames);
+    prepared.prepare(text);
+    const std::vector<RtfPart> parts = partsOf(text, partLength);
+    QList<QByteArray> pieces(qsizetype(parts.size()));
+    const auto writePart = [&](size_t i) {
+        // A writer of its own: the tables are shared, the styles it spells
+        // are its own.
+        Writer writer = prepared;
+        const bool last = i + 1 == parts.size();
+        const RtfPart &part = parts[i];
+        const RtfPart &next = last ? part : parts[i + 1];
+        const qsizetype end = last ? text.length() : next.position;
+        const qsizetype runCount = (last ? text.runs().size() : next.runIndex + 1) - part.runIndex;
+        Output out(1024 + end - part.position + runCount * 80);
+        if (i == 0)
+            writer.writeHeader(out);
+        writer.writeParagraphs(text, out, part, end);
+        if (last)
+            Writer::writeTrailer(out);
+        pieces[qsizetype(i)] = out.take();
+    };
+    if (parts.size() == 1) {
+        writePart(0);
+        return RtfBytes(std::move(pieces));
+    }
+
+    // Threads take the next part that is left until none is. The futures
+    // wait for their threads when they go, also when a part throws.
+    std::atomic<size_t> nextPart = 0;
+    const auto work = [&] {
+        for (size_t i = nextPart++; i < parts.size(); i = nextPart++)
+            writePart(i);
+    };
+    const size_t threads = std::min(parts.size(), size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<std::future<void>> others;
+    others.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            others.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work();
+    for (std::future<void> &other : others)
+        other.get();
+    return RtfBytes(std::move(pieces));
 }
 
 } // namespace tq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/AttributedString.h"
+#include "richtext/RtfBytes.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -35,6 +36,18 @@ public:
     // device takes less than it is given; nothing more is written then.
     static bool write(QIODevice *device, const AttributedString &text,
                       Attachments attachments = Attachments::EmbeddedPictures, const QStringList &fileNames = {});
+
+    // The same bytes made ahead of writing them, on several threads for a
+    // long text: it is cut at paragraph ends into parts that are written
+    // side by side, each from the styling at its start, and kept in order
+    // (one piece each). Only reads `text`, which nothing may change
+    // meanwhile; may run on any thread.
+    static RtfBytes encode(const AttributedString &text, Attachments attachments = Attachments::EmbeddedPictures,
+                           const QStringList &fileNames = {});
+    // As above with parts of at least `partLength` code units: each ends at
+    // the first paragraph end that many units past its start.
+    static RtfBytes encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames,
+                           qsizetype partLength);
 };
 
 } // namespace tq

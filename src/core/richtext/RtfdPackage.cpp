@@ -330,7 +330,45 @@ struct StagingGuard
 
 } // namespace
 
+qint64 RtfdPackage::Contents::size() const
+{
+    qint64 total = m_text.size();
+    for (const auto &attachment : m_attachments)
+        total += attachment.second.size();
+    return total;
+}
+
+RtfdPackage::Contents RtfdPackage::prepare(const AttributedString &text)
+{
+    Contents contents;
+    const QStringList names = attachmentFileNames(text);
+    contents.m_text = RtfWriter::encode(text, RtfWriter::Attachments::PackageFiles, names);
+    // Each file once, in the order the text shows them.
+    QSet<QString> stored;
+    qsizetype index = 0;
+    qsizetype position = 0;
+    for (const AttributeRun &run : text.runs()) {
+        for (qsizetype i = 0; run.attributes->attachment && i < run.length; ++i) {
+            if (text.text().at(position + i).unicode() != 0xFFFC)
+                continue;
+            const QString &name = names.at(index++);
+            if (!stored.contains(name)) {
+                stored.insert(name);
+                contents.m_attachments.append({name, run.attributes->attachment->data});
+            }
+        }
+        position += run.length;
+    }
+    return contents;
+}
+
 bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
+                        const std::function<bool(const QString &)> &beforeCommit)
+{
+    return write(prepare(text), path, errorText, beforeCommit);
+}
+
+bool RtfdPackage::write(const Contents &contents, const QString &path, QString *errorText,
                         const std::function<bool(const QString &)> &beforeCommit)
 {
     const QFileInfo destination(path);
@@ -355,28 +393,12 @@ bool RtfdPackage::write(const AttributedString &text, const QString &path, QStri
     }
     const QDir stagingDir(staging.path);
 
-    const QStringList names = attachmentFileNames(text);
-    // The text goes to its file as it is written, never held whole.
-    const auto writeText = [&](QIODevice *file) {
-        return RtfWriter::write(file, text, RtfWriter::Attachments::PackageFiles, names);
-    };
+    const auto writeText = [&contents](QIODevice *file) { return contents.m_text.writeTo(file); };
     if (!writeFile(stagingDir.filePath(kTextFileName), writeText, errorText))
         return false;
-    QStringList stored;
-    qsizetype index = 0;
-    qsizetype position = 0;
-    for (const AttributeRun &run : text.runs()) {
-        for (qsizetype i = 0; run.attributes->attachment && i < run.length; ++i) {
-            if (text.text().at(position + i).unicode() != 0xFFFC)
-                continue;
-            const QString name = names.at(index++);
-            if (stored.contains(name))
-                continue;
-            stored.append(name);
-            if (!writeFile(stagingDir.filePath(name), run.attributes->attachment->data, errorText))
-                return false;
-        }
-        position += run.length;
+    for (const auto &[name, data] : contents.m_attachments) {
+        if (!writeFile(stagingDir.filePath(name), data, errorText))
+            return false;
     }
 
     if (beforeCommit && !beforeCommit(staging.path)) {
@@ -391,6 +413,16 @@ bool RtfdPackage::write(const AttributedString &text, const QString &path, QStri
 }
 
 bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
+{
+    return writeRichTextFile(prepareRichTextFile(text), path, errorText);
+}
+
+RtfBytes prepareRichTextFile(const AttributedString &text)
+{
+    return RtfWriter::encode(text, RtfWriter::Attachments::Embedded);
+}
+
+bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorText)
 {
     const QFileInfo destination(path);
     if (!QFileInfo(destination.absolutePath()).isDir()) {
@@ -413,9 +445,7 @@ bool writeRichTextFile(const AttributedString &text, const QString &path, QStrin
         return false;
     }
     file.close();
-    const auto writeText = [&text](QIODevice *out) {
-        return RtfWriter::write(out, text, RtfWriter::Attachments::Embedded);
-    };
+    const auto writeText = [&rtf](QIODevice *out) { return rtf.writeTo(out); };
     if (!writeFile(staging.path, writeText, errorText))
         return false;
     if (!commitIntoPlace(staging.path, path, errorText))

@@ -209,3 +209,63 @@ TEST(RtfWriterTest, WritesTheSameBytesToADevice)
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(RtfWriter::write(&readOnly, variedText()));
 }
+
+// Made in parts side by side, the bytes are those the plain writer makes in
+// one go: for parts of one paragraph each (every paragraph end a seam, runs
+// and attachments crossing seams) up to parts of many, in every attachment
+// mode, and for a long text cut as the writer cuts it by itself.
+TEST(RtfWriterTest, EncodingInPartsWritesTheSameBytes)
+{
+    AttributedString text;
+    TextAttributes heading;
+    heading.fontFamily = QStringLiteral("Georgia");
+    heading.fontSize = 18;
+    heading.alignment = TextAlignment::Center;
+    heading.paragraphSpacingAfter = 4;
+    TextAttributes rtl;
+    rtl.baseWritingDirection = WritingDirection::RightToLeft;
+    rtl.foregroundColor = QColor(10, 120, 30);
+    TextAttributes pictures;
+    pictures.attachment = TextAttachment{QStringLiteral("shot.png"), tinyPng(), 20, 20};
+    for (int i = 0; i < 6; ++i) {
+        text.append(QStringLiteral("Section %1\n").arg(i), heading);
+        text.append(variedText());
+        // An attachment run across paragraph ends.
+        text.append(QStringLiteral("\n\uFFFC one\n\uFFFC two \uFFFC\n"), pictures);
+        text.append(variedText());
+        // A run across the seam after the last paragraph of the varied text.
+        text.append(QStringLiteral(" tail\n\u05e9\u05dc\u05d5\u05dd %1\nand on\n\n").arg(i), rtl);
+    }
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names.append(QStringLiteral("file%1.png").arg(i));
+
+    for (const RtfWriter::Attachments mode :
+         {RtfWriter::Attachments::EmbeddedPictures, RtfWriter::Attachments::PackageFiles,
+          RtfWriter::Attachments::Embedded}) {
+        const QByteArray plain = RtfWriter::write(text, mode, names);
+        for (const qsizetype partLength : {1, 2, 40, 333, 2000, 1'000'000}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", parts of " << partLength);
+            const RtfBytes parts = RtfWriter::encode(text, mode, names, partLength);
+            if (partLength == 1) {
+                EXPECT_EQ(parts.pieces().size(), text.text().count(u'\n'));
+            }
+            EXPECT_EQ(parts.size(), plain.size());
+            EXPECT_TRUE(parts.joined() == plain) << firstDifference(parts.joined(), plain);
+        }
+    }
+
+    AttributedString large;
+    while (large.length() < 400'000)
+        large.append(text);
+    const RtfBytes encoded = RtfWriter::encode(large, RtfWriter::Attachments::PackageFiles, names);
+    const QByteArray plain = RtfWriter::write(large, RtfWriter::Attachments::PackageFiles, names);
+    EXPECT_GT(encoded.pieces().size(), 1);
+    EXPECT_TRUE(encoded.joined() == plain) << firstDifference(encoded.joined(), plain);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(encoded.writeTo(&buffer));
+    EXPECT_TRUE(buffer.data() == plain);
+
+    EXPECT_EQ(RtfWriter::encode(AttributedString()).joined(), RtfWriter::write(AttributedString()));
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace tq;
 using tq::test::tinyPng;
 
@@ -54,9 +56,9 @@ TEST(RtfdPackageTest, WritesAndReadsAPackageWithAttachments)
     EXPECT_EQ(*read, text);
     EXPECT_EQ(readRichTextFile(path), text);
 
-    // The files hold the bytes the writer gives: the package's text names
-    // its attachments, the single file embeds them. Both are written to
-    // disk as they are made; long enough here to take many pieces.
+    // The files hold the bytes the plain writer gives: the package's text
+    // names its attachments, the single file embeds them. Long enough here
+    // to be made in several parts side by side.
     AttributedString longText = text;
     TextAttributes bold;
     bold.bold = true;
@@ -123,6 +125,59 @@ TEST(RtfdPackageTest, AFailedWriteLeavesTheOldPackageIntact)
     ASSERT_TRUE(RtfdPackage::write(withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin")), path));
     EXPECT_EQ(entries(path), (QStringList{"TXT.rtf", "a.png", "b.bin"}));
     EXPECT_EQ(entries(folder.path()), QStringList{"Changelog.rtfd"});
+}
+
+// Contents made on another thread are written later, as often as asked,
+// into the same files a write of the text makes; their writes refuse what
+// the writes of a text refuse.
+TEST(RtfdPackageTest, PreparedContentsAreWrittenLikeTheText)
+{
+    QTemporaryDir folder;
+    AttributedString text = withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin"));
+    for (int i = 0; i < 20'000; ++i)
+        text.append(withAttachments(QStringLiteral("a.png"), QStringLiteral("c%1.bin").arg(i % 3)));
+    const auto filesOf = [](const QString &package) {
+        QList<std::pair<QString, QByteArray>> files;
+        for (const QString &name : entries(package)) {
+            QFile file(QDir(package).filePath(name));
+            files.append({name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable")});
+        }
+        return files;
+    };
+    const QString plain = folder.filePath(QStringLiteral("plain.rtfd"));
+    ASSERT_TRUE(RtfdPackage::write(text, plain));
+    EXPECT_EQ(entries(plain), (QStringList{"TXT.rtf", "a.png", "b.bin", "c0.bin", "c1.bin", "c2.bin"}));
+
+    const RtfdPackage::Contents contents = std::async(std::launch::async, [&] { return RtfdPackage::prepare(text); }).get();
+    const RtfBytes single = std::async(std::launch::async, [&] { return prepareRichTextFile(text); }).get();
+    for (const QString name : {"first.rtfd", "second.rtfd"}) {
+        QString error;
+        ASSERT_TRUE(RtfdPackage::write(contents, folder.filePath(name), &error)) << error.toStdString();
+        EXPECT_EQ(filesOf(folder.filePath(name)), filesOf(plain));
+    }
+    qint64 plainSize = 0;
+    for (const auto &file : filesOf(plain))
+        plainSize += file.second.size();
+    EXPECT_EQ(contents.size(), plainSize);
+    const QString rtf = folder.filePath(QStringLiteral("single.rtf"));
+    ASSERT_TRUE(writeRichTextFile(single, rtf));
+    QFile written(rtf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == richTextFileData(text));
+
+    // A folder of someone else's and a package whose commit is refused stay as they were.
+    const QString foreign = folder.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign + QStringLiteral("/inside")));
+    QString error;
+    EXPECT_FALSE(RtfdPackage::write(contents, foreign, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writeRichTextFile(single, foreign));
+    EXPECT_EQ(entries(foreign), QStringList{"inside"});
+    EXPECT_FALSE(RtfdPackage::write(contents, folder.filePath(QStringLiteral("first.rtfd")), nullptr,
+                                    [](const QString &) { return false; }));
+    EXPECT_EQ(filesOf(folder.filePath(QStringLiteral("first.rtfd"))), filesOf(plain));
+    EXPECT_EQ(entries(folder.path()),
+              (QStringList{"first.rtfd", "foreign", "plain.rtfd", "second.rtfd", "single.rtf"}));
 }
 
 TEST(RtfdPackageTest, WritingIntoAMissingFolderFails)
