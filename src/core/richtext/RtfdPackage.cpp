@@ -77,19 +77,26 @@ qsizetype indexOfAttachmentMarker(const QByteArray &buffer, qsizetype from)
 // not RTF or cannot be read.
 std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
 {
-    constexpr qint64 kChunk = 4 * 1024 * 1024;
+    constexpr qint64 kChunk = 256 * 1024;
     constexpr qsizetype kMaxGroup = 64 * 1024; // far beyond any name a writer gives
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Reads the next piece onto the end of the buffer, in place.
+    // One buffer for the whole file, small enough to stay in the memory
+    // the process has: what is kept of a piece moves to its start and the
+    // next piece is read after it, in place.
+    QByteArray buffer;
+    buffer.reserve(kChunk + 2 * kMaxGroup);
     const auto readPiece = [&file](QByteArray &into) {
         const qsizetype kept = into.size();
         into.resize(kept + kChunk);
         const qint64 read = file.read(into.data() + kept, kChunk);
         into.resize(kept + std::max<qint64>(read, 0));
     };
-    QByteArray buffer;
+    const auto dropFront = [](QByteArray &from, qsizetype count) {
+        std::memmove(from.data(), from.constData() + count, std::size_t(from.size() - count));
+        from.resize(from.size() - count);
+    };
     readPiece(buffer);
     if (!RtfReader::looksLikeRtf(buffer))
         return std::nullopt;
@@ -110,7 +117,7 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
                 break;
             // Keep what could be the start of a group cut by the piece's end.
             const qsizetype removed = std::max<qsizetype>(0, buffer.size() - kMaxGroup);
-            buffer.remove(0, removed);
+            dropFront(buffer, removed);
             from = std::max<qsizetype>(0, from - removed);
         } else if (escapedBackslashes(buffer, marker)) {
             // Text that reads "\\NeXTGraphic": no control word.
@@ -142,7 +149,7 @@ std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
             if (open < 0 || marker - open > kMaxGroup || buffer.size() - marker >= kMaxGroup || atEnd)
                 return std::nullopt; // no group a writer of packages gives
             // The group goes on in the next piece.
-            buffer.remove(0, open);
+            dropFront(buffer, open);
             from = 0;
         }
         readPiece(buffer);

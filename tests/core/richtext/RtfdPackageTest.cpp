@@ -229,7 +229,7 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         {"only its text", 0, {}, true},
         {"a named attachment", 10, {QStringLiteral("pic\u00e9.png")}, true},
         {"a named attachment far into the text", 5 * 1024 * 1024, {QStringLiteral("pic\u00e9.png")}, true},
-        {"a group across two pieces", 4 * 1024 * 1024 - header.size() - 20, {QStringLiteral("pic\u00e9.png")}, true},
+        {"a group across two pieces", 256 * 1024 - header.size() - 20, {QStringLiteral("pic\u00e9.png")}, true},
         {"a file the text does not name", 10, {QStringLiteral("pic\u00e9.png"), QStringLiteral("other.png")}, false},
         {"a group after a text of letters the control word shares", 3 * 1024 * 1024 + 5,
          {QStringLiteral("pic\u00e9.png")}, true, 'X'},
