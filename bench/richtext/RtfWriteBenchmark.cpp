@@ -2,6 +2,11 @@
 // text written as RTF (MB/s), and as an RTFD package over the package of an
 // earlier run, as publishing does.
 //
+// The target's three steps apart, as a publishing run can take them: filling
+// the template, making the package's bytes (on several threads) and writing
+// them; the bytes made against the plain writer's single-threaded ones, and
+// the write against writing the same bytes to a new file.
+//
 // The summary gives each against a like-for-like reference measured in the
 // same run: making the RTF, handed to a device that copies and drops it,
 // against handing the finished bytes to that device, and writing the package
@@ -36,18 +41,31 @@ using namespace tq;
 
 namespace {
 
+// The large document and its default rich-text template, made once.
+const ChangelogPtr &bigDocument()
+{
+    static const ChangelogPtr changelog = bench::bigChangelog();
+    return changelog;
+}
+
+AttributedString richTextTemplate()
+{
+    for (const TemplatePtr &templ : bigDocument()->templates()) {
+        if (templ->isRichText())
+            return templ->contentRTFD();
+    }
+    return AttributedString();
+}
+
+AttributedString fill(const AttributedString &templ)
+{
+    return TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *bigDocument(), 99999);
+}
+
 // The default rich-text template filled with the large document, made once.
 const AttributedString &filledText()
 {
-    static const AttributedString filled = [] {
-        const ChangelogPtr changelog = bench::bigChangelog();
-        for (const TemplatePtr &templ : changelog->templates()) {
-            if (templ->isRichText())
-                return TemplateBuilder::fillTemplateRTFD(templ->contentRTFD(), QStringLiteral("en"), *changelog,
-                                                         99999);
-        }
-        return AttributedString();
-    }();
+    static const AttributedString filled = fill(richTextTemplate());
     return filled;
 }
 
@@ -93,6 +111,16 @@ void BM_RtfWriteToDevice(benchmark::State &state)
     for (auto _ : state)
         RtfWriter::write(&device, text, RtfWriter::Attachments::PackageFiles);
     state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// The package's bytes made ahead, on several threads.
+void BM_RtfdPackagePrepare(benchmark::State &state)
+{
+    const AttributedString &text = filledText();
+    for (auto _ : state) {
+        const RtfdPackage::Contents contents = RtfdPackage::prepare(text);
+        benchmark::DoNotOptimize(contents.size());
+    }
 }
 
 void BM_RtfdPackageWrite(benchmark::State &state)
@@ -154,12 +182,47 @@ void summary()
                 "ratio %.1f\n",
                 median(package), median(floor), median(package) / median(floor));
     bench::printMachineLoad();
+
+    // The steps apart, by wall time, the figures medians of seven.
+    const AttributedString templ = richTextTemplate();
+    std::vector<double> filling;
+    std::vector<double> preparing;
+    std::vector<double> plain;
+    std::vector<double> writingPrepared;
+    std::vector<double> writingFloor;
+    for (int i = 0; i < 7; ++i) {
+        AttributedString filled;
+        filling.push_back(wallMs([&] { filled = fill(templ); }));
+        RtfdPackage::Contents contents;
+        preparing.push_back(wallMs([&] { contents = RtfdPackage::prepare(filled); }));
+        plain.push_back(wallMs([&] {
+            benchmark::DoNotOptimize(RtfWriter::write(filled, RtfWriter::Attachments::PackageFiles,
+                                                      RtfdPackage::attachmentFileNames(filled))
+                                         .size());
+        }));
+        writingPrepared.push_back(wallMs([&] { RtfdPackage::write(contents, path); }));
+        writingFloor.push_back(wallMs([&] {
+            QFile file(floorPath);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(rtf);
+        }));
+        QFile::remove(floorPath);
+    }
+    std::printf("filling %.1f ms, making the package's bytes %.1f ms (plain writer %.1f ms = ratio %.2f), "
+                "writing them %.1f ms (new file %.1f ms = ratio %.1f)\n",
+                median(filling), median(preparing), median(plain), median(preparing) / median(plain),
+                median(writingPrepared), median(writingFloor), median(writingPrepared) / median(writingFloor));
+    std::printf("filling and making the bytes: %.1f ms wall against %.1f ms writing them = ratio %.1f\n",
+                median(filling) + median(preparing), median(writingFloor),
+                (median(filling) + median(preparing)) / median(writingFloor));
+    bench::printMachineLoad();
 }
 
 } // namespace
 
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWriteToDevice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfdPackagePrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtfdPackageWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
