@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -704,16 +707,18 @@ FillText changeTemplateOf(const FillText &section)
     return FillText();
 }
 
-// A long list of releases is filled in parts of at least this many
-// consecutive releases, side by side.
+// A long list of releases is filled in parts of this many consecutive
+// releases, side by side.
 constexpr qsizetype kReleasesPerPart = 64;
 
 // Appends the filled releases to `filled`, in order. A long list is cut into
-// parts of consecutive releases that are filled on threads of their own and
-// joined in order, so the text is the one filling them one after the other
-// gives. The document is only read, and nothing changes it while a filling
-// runs. The output budget counts the releases of every part together, so a
-// text too large is refused as it would be one release at a time.
+// parts of consecutive releases that threads take one after the other and
+// that are joined in order as they are done, so that joining the first parts
+// goes on while the last ones are filled; the text is the one filling them
+// one after the other gives. The document is only read, and nothing changes
+// it while a filling runs. The output budget counts the releases of every
+// part together, so a text too large is refused as it would be one release
+// at a time.
 void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &releases,
                           const FillText &changeTemplate, const FillText &releaseTemplate, const QString &lang,
                           const Changelog &changelog, const Scope &top)
@@ -737,27 +742,67 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         return part;
     };
 
-    const qsizetype parts =
-        std::clamp<qsizetype>(releases.size() / kReleasesPerPart, 1, std::max(1, QThread::idealThreadCount()));
-    const auto bound = [&](qsizetype part) { return releases.size() * part / parts; };
-    // The futures wait for their threads when they go, also when a part
-    // throws: no thread outlives the filling. Parts that get no thread of
-    // their own are filled here, after the others.
-    std::vector<std::future<AttributedString>> others;
-    others.reserve(size_t(parts - 1));
-    qsizetype started = 1;
-    for (; started < parts; ++started) {
+    const size_t parts = size_t(std::max<qsizetype>(1, releases.size() / kReleasesPerPart));
+    if (parts == 1) {
+        filled.append(fillPart(0, releases.size()));
+        return;
+    }
+    const auto bound = [&](size_t part) { return releases.size() * qsizetype(part) / qsizetype(parts); };
+
+    // Each part is handed over through its promise. Once a part fails, the
+    // parts not begun yet fail with the same error rather than being filled.
+    std::vector<std::promise<AttributedString>> promises(parts);
+    std::vector<std::future<AttributedString>> results;
+    results.reserve(parts);
+    for (std::promise<AttributedString> &promise : promises)
+        results.push_back(promise.get_future());
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    std::atomic<size_t> nextPart = 0;
+    const auto fillNext = [&] {
+        const size_t i = nextPart++;
+        if (i >= parts)
+            return false;
+        {
+            const std::lock_guard lock(failureMutex);
+            if (failure) {
+                promises[i].set_exception(failure);
+                return true;
+            }
+        }
         try {
-            others.push_back(std::async(std::launch::async, fillPart, bound(started), bound(started + 1)));
+            promises[i].set_value(fillPart(bound(i), bound(i + 1)));
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            promises[i].set_exception(std::current_exception());
+        }
+        return true;
+    };
+
+    // The futures of the threads wait for them when they go, also when a
+    // part's error leaves here: no thread outlives the filling. This thread
+    // fills the first part, then joins the parts in order, filling a part
+    // itself while the next one to join is not done and parts are left.
+    const size_t threads = std::min(parts, size_t(std::max(1, QThread::idealThreadCount())));
+    std::vector<std::future<void>> workers;
+    workers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            workers.push_back(std::async(std::launch::async, [&] {
+                while (fillNext()) {
+                }
+            }));
         } catch (const std::system_error &) {
             break;
         }
     }
-    filled.append(fillPart(0, bound(1)));
-    for (std::future<AttributedString> &other : others)
-        filled.append(other.get());
-    if (started < parts)
-        filled.append(fillPart(bound(started), releases.size()));
+    for (std::future<AttributedString> &result : results) {
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && fillNext()) {
+        }
+        filled.append(result.get());
+    }
 }
 
 } // namespace
