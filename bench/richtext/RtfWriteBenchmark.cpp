@@ -167,16 +167,21 @@ void summary()
     const QString path = QDir(folder.path()).filePath(QStringLiteral("Changes.rtfd"));
     const QString floorPath = QDir(folder.path()).filePath(QStringLiteral("floor.rtf"));
     RtfdPackage::write(text, path);
+    // The floor: the text's bytes written to a new file, timed, then removed.
+    const auto floorMs = [&] {
+        const double ms = wallMs([&] {
+            QFile file(floorPath);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(rtf);
+        });
+        QFile::remove(floorPath);
+        return ms;
+    };
     std::vector<double> package;
     std::vector<double> floor;
     for (int i = 0; i < 5; ++i) {
         package.push_back(wallMs([&] { RtfdPackage::write(text, path); }));
-        floor.push_back(wallMs([&] {
-            QFile file(floorPath);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(rtf);
-        }));
-        QFile::remove(floorPath);
+        floor.push_back(floorMs());
     }
     std::printf("writing the package over the last one: %.1f ms against %.1f ms writing its text to a new file = "
                 "ratio %.1f\n",
@@ -201,12 +206,7 @@ void summary()
                                          .size());
         }));
         writingPrepared.push_back(wallMs([&] { RtfdPackage::write(contents, path); }));
-        writingFloor.push_back(wallMs([&] {
-            QFile file(floorPath);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(rtf);
-        }));
-        QFile::remove(floorPath);
+        writingFloor.push_back(floorMs());
     }
     std::printf("filling %.1f ms, making the package's bytes %.1f ms (plain writer %.1f ms = ratio %.2f), "
                 "writing them %.1f ms (new file %.1f ms = ratio %.1f)\n",
