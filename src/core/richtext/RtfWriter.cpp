@@ -1,5 +1,7 @@
 #include "richtext/RtfWriter.h"
 
+#include "platform/SideBySide.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QIODevice>
@@ -8,12 +10,9 @@
 #include <QThread>
 
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <future>
-#include <system_error>
 #include <vector>
 
 namespace tq {
@@ -814,8 +813,8 @@ bool RtfWriter::write(QIODevice *device, const AttributedString &text, Attachmen
 
 RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames)
 {
-    // About two parts for each thread, so that threads that finish early
-    // take over the parts that are left.
+    // About two parts for each thread, so that a long paragraph holds up
+    // its thread less.
     const qsizetype parts = 2 * std::max(1, QThread::idealThreadCount());
     return encode(text, attachments, fileNames, std::max(kMinPartLength, text.length() / parts));
 }
@@ -827,6 +826,7 @@ RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments
     prepared.prepare(text);
     const std::vector<RtfPart> parts = partsOf(text, partLength);
     QList<QByteArray> pieces(qsizetype(parts.size()));
+    QByteArray *const written = pieces.data();
     const auto writePart = [&](size_t i) {
         // A writer of its own: the tables are shared, the styles it spells
         // are its own.
@@ -842,33 +842,14 @@ RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments
         writer.writeParagraphs(text, out, part, end);
         if (last)
             Writer::writeTrailer(out);
-        pieces[qsizetype(i)] = out.take();
+        written[i] = out.take();
     };
-    if (parts.size() == 1) {
-        writePart(0);
-        return RtfBytes(std::move(pieces));
-    }
-
-    // Threads take the next part that is left until none is. The futures
-    // wait for their threads when they go, also when a part throws.
-    std::atomic<size_t> nextPart = 0;
-    const auto work = [&] {
-        for (size_t i = nextPart++; i < parts.size(); i = nextPart++)
+    // Each thread writes every so many parts, from its own on.
+    const qsizetype threads = std::min(qsizetype(parts.size()), qsizetype(std::max(1, QThread::idealThreadCount())));
+    runSideBySide(threads, [&](qsizetype first) {
+        for (size_t i = size_t(first); i < parts.size(); i += size_t(threads))
             writePart(i);
-    };
-    const size_t threads = std::min(parts.size(), size_t(std::max(1, QThread::idealThreadCount())));
-    std::vector<std::future<void>> others;
-    others.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            others.push_back(std::async(std::launch::async, work));
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work();
-    for (std::future<void> &other : others)
-        other.get();
+    });
     return RtfBytes(std::move(pieces));
 }
 
