@@ -7,7 +7,9 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "model/Version.h"
+#include "platform/LocalCalendar.h"
 #include "platform/Logger.h"
+#include "platform/SideBySide.h"
 #include "render/OutputBudget.h"
 #include "render/TemplateBuilder.h"
 
@@ -24,7 +26,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -364,15 +365,19 @@ struct Scope
     SmallMap<TagValue> values;
     SmallMap<bool> flags;  // sections that are kept or removed
     const Release *release = nullptr;
-    std::shared_ptr<const TemplateBuilder::TypeNames> typeNames;  // set on the outermost scope
+    // Set on the outermost scope: the filling's type names, and its
+    // calendar, which reads the time zone once for all release dates.
+    std::shared_ptr<const TemplateBuilder::TypeNames> typeNames;
+    std::shared_ptr<const LocalCalendar> calendar;
 
-    const TemplateBuilder::TypeNames &names() const
+    const Scope &outermost() const
     {
         const Scope *s = this;
         while (s->parent)
             s = s->parent;
-        return *s->typeNames;
+        return *s;
     }
+    const TemplateBuilder::TypeNames &names() const { return *outermost().typeNames; }
 
     std::optional<TagValue> value(const QString &name) const
     {
@@ -500,6 +505,7 @@ Scope changelogScope(const QString &lang, const Changelog &changelog)
 {
     Scope scope;
     scope.typeNames = std::make_shared<const TemplateBuilder::TypeNames>(TemplateBuilder::typeNames(lang, changelog));
+    scope.calendar = std::make_shared<const LocalCalendar>();
     const Config &config = *changelog.config();
     scope.values.insert(QStringLiteral("appName"), {config.appName()});
     scope.values.insert(QStringLiteral("changelogTitle"), {config.title(lang)});
@@ -520,9 +526,7 @@ Scope releaseScope(const Release &release, const QString &lang, const Scope *par
     scope.values.insert(QStringLiteral("version_minor"), {QString::number(version ? version->minor() : 0)});
     scope.values.insert(QStringLiteral("version_patch"), {QString::number(patch)});
     scope.values.insert(QStringLiteral("version_beta"), {QString::number(version ? version->beta() : 0)});
-    const QDateTime date = release.releaseDate();
-    scope.values.insert(QStringLiteral("releasedate"),
-                        {date.isValid() ? date.toLocalTime().date().toString(Qt::ISODate) : QString()});
+    scope.values.insert(QStringLiteral("releasedate"), {parent->outermost().calendar->isoDay(release.releaseDate())});
     scope.flags.insert(QStringLiteral("version_showPatch"), patch > 0);
     scope.flags.insert(QStringLiteral("version_betaVersion"), beta);
     for (TypeEnum type : RichTextFilling::typeKeyOrder())
@@ -781,28 +785,21 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         return true;
     };
 
-    // The futures of the threads wait for them when they go, also when a
-    // part's error leaves here: no thread outlives the filling. This thread
-    // fills the first part, then joins the parts in order, filling a part
-    // itself while the next one to join is not done and parts are left.
-    const size_t threads = std::min(parts, size_t(std::max(1, QThread::idealThreadCount())));
-    std::vector<std::future<void>> workers;
-    workers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            workers.push_back(std::async(std::launch::async, [&] {
-                while (fillNext()) {
-                }
-            }));
-        } catch (const std::system_error &) {
-            break;
+    // This thread fills parts too, and joins them in order: while the next
+    // part to join is not done and parts are left, it fills one itself.
+    const qsizetype threads = std::min(qsizetype(parts), qsizetype(std::max(1, QThread::idealThreadCount())));
+    runSideBySide(threads, [&](qsizetype thread) {
+        if (thread > 0) {
+            while (fillNext()) {
+            }
+            return;
         }
-    }
-    for (std::future<AttributedString> &result : results) {
-        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && fillNext()) {
+        for (std::future<AttributedString> &result : results) {
+            while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && fillNext()) {
+            }
+            filled.append(result.get());
         }
-        filled.append(result.get());
-    }
+    });
 }
 
 } // namespace
