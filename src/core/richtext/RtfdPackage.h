@@ -47,14 +47,15 @@ public:
     static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
                       const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
 
-    // Writes prepared contents as a package at `path`. The package is built in a hidden
-    // folder beside `path` and moved into place only when complete; an
-    // existing package at `path` stays as it was when anything fails. Only
-    // nothing, a regular file or a package (see isPackage) is ever replaced:
-    // any other folder, a link or a device at `path` fails the write and is
-    // left untouched. The package gets the permissions the user's umask
-    // gives new folders and files. `beforeCommit` (for checks and tests)
-    // sees the finished staging folder and can refuse it by returning false.
+    // Writes prepared contents as a package at `path`, as often as asked.
+    // The package is built in a hidden folder beside `path` and moved into
+    // place only when complete; an existing package at `path` stays as it
+    // was when anything fails. Only nothing, a regular file or a package
+    // (see isPackage) is ever replaced: any other folder, a link or a device
+    // at `path` fails the write and is left untouched. The package gets the
+    // permissions the user's umask gives new folders and files.
+    // `beforeCommit` (for checks and tests) sees the finished staging folder
+    // and can refuse it by returning false.
     static bool write(const Contents &contents, const QString &path, QString *errorText = nullptr,
                       const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
 
