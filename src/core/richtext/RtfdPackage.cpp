@@ -345,12 +345,15 @@ qint64 RtfdPackage::Contents::size() const
     return total;
 }
 
-RtfdPackage::Contents RtfdPackage::prepare(const AttributedString &text)
+namespace {
+
+using AttachmentFiles = QList<std::pair<QString, QByteArray>>;
+
+// The attachment files of `text` under their package names `names`: each
+// file once, in the order the text shows them.
+AttachmentFiles attachmentFiles(const AttributedString &text, const QStringList &names)
 {
-    Contents contents;
-    const QStringList names = attachmentFileNames(text);
-    contents.m_text = RtfWriter::encode(text, RtfWriter::Attachments::PackageFiles, names);
-    // Each file once, in the order the text shows them.
+    AttachmentFiles files;
     QSet<QString> stored;
     qsizetype index = 0;
     qsizetype position = 0;
@@ -361,22 +364,20 @@ RtfdPackage::Contents RtfdPackage::prepare(const AttributedString &text)
             const QString &name = names.at(index++);
             if (!stored.contains(name)) {
                 stored.insert(name);
-                contents.m_attachments.append({name, run.attributes->attachment->data});
+                files.append({name, run.attributes->attachment->data});
             }
         }
         position += run.length;
     }
-    return contents;
+    return files;
 }
 
-bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
-                        const std::function<bool(const QString &)> &beforeCommit)
-{
-    return write(prepare(text), path, errorText, beforeCommit);
-}
-
-bool RtfdPackage::write(const Contents &contents, const QString &path, QString *errorText,
-                        const std::function<bool(const QString &)> &beforeCommit)
+// Writes a package whose "TXT.rtf" `writeText` fills, with the attachment
+// files beside it: both package writes go through here, with every promise
+// RtfdPackage::write makes.
+bool writePackage(const QString &path, const std::function<bool(QIODevice *)> &writeText,
+                  const AttachmentFiles &attachments, QString *errorText,
+                  const std::function<bool(const QString &)> &beforeCommit)
 {
     const QFileInfo destination(path);
     const QString parent = destination.absolutePath();
@@ -399,11 +400,9 @@ bool RtfdPackage::write(const Contents &contents, const QString &path, QString *
         return false;
     }
     const QDir stagingDir(staging.path);
-
-    const auto writeText = [&contents](QIODevice *file) { return contents.m_text.writeTo(file); };
     if (!writeFile(stagingDir.filePath(kTextFileName), writeText, errorText))
         return false;
-    for (const auto &[name, data] : contents.m_attachments) {
+    for (const auto &[name, data] : attachments) {
         if (!writeFile(stagingDir.filePath(name), data, errorText))
             return false;
     }
@@ -419,17 +418,9 @@ bool RtfdPackage::write(const Contents &contents, const QString &path, QString *
     return true;
 }
 
-bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
-{
-    return writeRichTextFile(prepareRichTextFile(text), path, errorText);
-}
-
-RtfBytes prepareRichTextFile(const AttributedString &text)
-{
-    return RtfWriter::encode(text, RtfWriter::Attachments::Embedded);
-}
-
-bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorText)
+// Writes one rich-text file that `writeText` fills, with every promise
+// writeRichTextFile makes.
+bool writeSingleFile(const QString &path, const std::function<bool(QIODevice *)> &writeText, QString *errorText)
 {
     const QFileInfo destination(path);
     if (!QFileInfo(destination.absolutePath()).isDir()) {
@@ -452,13 +443,60 @@ bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorT
         return false;
     }
     file.close();
-    const auto writeText = [&rtf](QIODevice *out) { return rtf.writeTo(out); };
     if (!writeFile(staging.path, writeText, errorText))
         return false;
     if (!commitIntoPlace(staging.path, path, errorText))
         return false;
     staging.keep = true;
     return true;
+}
+
+} // namespace
+
+RtfdPackage::Contents RtfdPackage::prepare(const AttributedString &text)
+{
+    Contents contents;
+    const QStringList names = attachmentFileNames(text);
+    contents.m_text = RtfWriter::encode(text, RtfWriter::Attachments::PackageFiles, names);
+    contents.m_attachments = attachmentFiles(text, names);
+    return contents;
+}
+
+bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
+                        const std::function<bool(const QString &)> &beforeCommit)
+{
+    // Written to its file as it is made, a piece at a time: a text written
+    // at once is never held whole.
+    const QStringList names = attachmentFileNames(text);
+    const auto writeText = [&](QIODevice *file) {
+        return RtfWriter::write(file, text, RtfWriter::Attachments::PackageFiles, names);
+    };
+    return writePackage(path, writeText, attachmentFiles(text, names), errorText, beforeCommit);
+}
+
+bool RtfdPackage::write(const Contents &contents, const QString &path, QString *errorText,
+                        const std::function<bool(const QString &)> &beforeCommit)
+{
+    const auto writeText = [&contents](QIODevice *file) { return contents.m_text.writeTo(file); };
+    return writePackage(path, writeText, contents.m_attachments, errorText, beforeCommit);
+}
+
+bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
+{
+    const auto writeText = [&text](QIODevice *file) {
+        return RtfWriter::write(file, text, RtfWriter::Attachments::Embedded);
+    };
+    return writeSingleFile(path, writeText, errorText);
+}
+
+RtfBytes prepareRichTextFile(const AttributedString &text)
+{
+    return RtfWriter::encode(text, RtfWriter::Attachments::Embedded);
+}
+
+bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorText)
+{
+    return writeSingleFile(path, [&rtf](QIODevice *file) { return rtf.writeTo(file); }, errorText);
 }
 
 std::optional<AttributedString> readRichTextFile(const QString &path, QString *errorText)

@@ -43,7 +43,9 @@ public:
     // touches no file: may run on any thread, ahead of the write.
     static Contents prepare(const AttributedString &text);
 
-    // Writes `text` as a package at `path`: prepare() and the write below.
+    // Writes `text` as a package at `path`, as the write below writes the
+    // contents prepare() makes (the same files, the same bytes), but with
+    // the text made on this thread as it is written, never held whole.
     static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
                       const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
 
@@ -80,8 +82,9 @@ QByteArray richTextFileData(const AttributedString &text);
 std::optional<AttributedString> readRichTextData(const QByteArray &data, QString *errorText = nullptr);
 
 // Writes `text` at `path` as one RTF file with its PNG and JPEG pictures
-// inlined, the form word processors open: prepareRichTextFile() and the
-// write below.
+// inlined, the form word processors open: as the write below writes the
+// bytes prepareRichTextFile() makes, but made on this thread as they are
+// written, never held whole.
 bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText = nullptr);
 // The bytes of that file, made ahead of writing it, a long text on several
 // threads. Only reads `text`, which nothing may change meanwhile, and
