@@ -14,15 +14,11 @@
 #include "render/TemplateBuilder.h"
 
 #include <QHash>
-#include <QThread>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <exception>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -716,13 +712,13 @@ FillText changeTemplateOf(const FillText &section)
 constexpr qsizetype kReleasesPerPart = 64;
 
 // Appends the filled releases to `filled`, in order. A long list is cut into
-// parts of consecutive releases that threads take one after the other and
-// that are joined in order as they are done, so that joining the first parts
-// goes on while the last ones are filled; the text is the one filling them
-// one after the other gives. The document is only read, and nothing changes
-// it while a filling runs. The output budget counts the releases of every
-// part together, so a text too large is refused as it would be one release
-// at a time.
+// parts of consecutive releases that threads take in turn; each part done is
+// joined at once when the parts before it are, by one thread at a time, so
+// that joining goes on while later parts are filled. The text is the one
+// filling the releases one after the other gives. The document is only read,
+// and nothing changes it while a filling runs. The output budget counts the
+// releases of every part together, so a text too large is refused as it
+// would be one release at a time.
 void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &releases,
                           const FillText &changeTemplate, const FillText &releaseTemplate, const QString &lang,
                           const Changelog &changelog, const Scope &top)
@@ -746,58 +742,41 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         return part;
     };
 
-    const size_t parts = size_t(std::max<qsizetype>(1, releases.size() / kReleasesPerPart));
+    const qsizetype parts = std::max<qsizetype>(1, releases.size() / kReleasesPerPart);
     if (parts == 1) {
         filled.append(fillPart(0, releases.size()));
         return;
     }
-    const auto bound = [&](size_t part) { return releases.size() * qsizetype(part) / qsizetype(parts); };
+    const auto bound = [&](qsizetype part) { return releases.size() * part / parts; };
 
-    // Each part is handed over through its promise. Once a part fails, the
-    // parts not begun yet fail with the same error rather than being filled.
-    std::vector<std::promise<AttributedString>> promises(parts);
-    std::vector<std::future<AttributedString>> results;
-    results.reserve(parts);
-    for (std::promise<AttributedString> &promise : promises)
-        results.push_back(promise.get_future());
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    std::atomic<size_t> nextPart = 0;
-    const auto fillNext = [&] {
-        const size_t i = nextPart++;
-        if (i >= parts)
-            return false;
+    // Parts done but not joined yet wait in their slots. The thread that
+    // joins takes the next slot under the lock and appends it outside, so
+    // that threads bringing parts never wait for a join.
+    std::vector<std::optional<AttributedString>> done(static_cast<size_t>(parts));
+    std::mutex lock;
+    qsizetype joined = 0;
+    bool joining = false;
+    runSideBySide(parts, [&](qsizetype part) {
+        AttributedString text = fillPart(bound(part), bound(part + 1));
         {
-            const std::lock_guard lock(failureMutex);
-            if (failure) {
-                promises[i].set_exception(failure);
-                return true;
-            }
+            const std::lock_guard locked(lock);
+            done[size_t(part)] = std::move(text);
+            if (joining)
+                return;
+            joining = true;
         }
-        try {
-            promises[i].set_value(fillPart(bound(i), bound(i + 1)));
-        } catch (...) {
-            const std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            promises[i].set_exception(std::current_exception());
-        }
-        return true;
-    };
-
-    // This thread fills parts too, and joins them in order: while the next
-    // part to join is not done and parts are left, it fills one itself.
-    const qsizetype threads = std::min(qsizetype(parts), qsizetype(std::max(1, QThread::idealThreadCount())));
-    runSideBySide(threads, [&](qsizetype thread) {
-        if (thread > 0) {
-            while (fillNext()) {
+        for (;;) {
+            AttributedString next;
+            {
+                const std::lock_guard locked(lock);
+                if (joined == parts || !done[size_t(joined)]) {
+                    joining = false;
+                    return;
+                }
+                next = std::move(*done[size_t(joined)]);
+                done[size_t(joined++)].reset();
             }
-            return;
-        }
-        for (std::future<AttributedString> &result : results) {
-            while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready && fillNext()) {
-            }
-            filled.append(result.get());
+            filled.append(next);
         }
     });
 }
