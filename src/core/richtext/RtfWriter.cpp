@@ -844,12 +844,7 @@ RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments
             Writer::writeTrailer(out);
         written[i] = out.take();
     };
-    // Each thread writes every so many parts, from its own on.
-    const qsizetype threads = std::min(qsizetype(parts.size()), qsizetype(std::max(1, QThread::idealThreadCount())));
-    runSideBySide(threads, [&](qsizetype first) {
-        for (size_t i = size_t(first); i < parts.size(); i += size_t(threads))
-            writePart(i);
-    });
+    runSideBySide(qsizetype(parts.size()), [&](qsizetype i) { writePart(size_t(i)); });
     return RtfBytes(std::move(pieces));
 }
 
