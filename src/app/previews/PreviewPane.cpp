@@ -4,6 +4,7 @@
 #include "model/Config.h"
 #include "model/Template.h"
 
+#include <QHideEvent>
 #include <QShowEvent>
 
 namespace tq {
@@ -45,6 +46,15 @@ void PreviewPane::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         handle(Trigger::Appear);
+}
+
+void PreviewPane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Whatever the pending fill was for still reads as out of date (content
+    // edited, or another language than the one filled): showing fills it.
+    if (!event->spontaneous())
+        m_task.cancel();
 }
 
 void PreviewPane::handle(Trigger trigger)

@@ -23,8 +23,10 @@ class Template;
 // A signal about view state alone starts a fill only when the preview
 // language is not the one shown. When the delay passes the pane regenerates
 // its template's preview and shows it. The wait belongs to the pane: a pane
-// that is gone never fills or touches anything. Leaving the screen does not
-// cancel a pending regeneration.
+// that is gone never fills or touches anything. A pane put out of view (its
+// tab or its panel hidden) drops a pending regeneration: it is still out of
+// date, so it fills when it comes on screen again, and a panel kept hidden
+// costs the one shown nothing.
 class PreviewPane : public QWidget
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
     // The pane came on screen / the changelog sent a change signal.
     // Implementations log their lines and call schedule().

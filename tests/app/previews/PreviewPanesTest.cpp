@@ -28,6 +28,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -319,6 +320,39 @@ TEST_F(PreviewsTest, ChangeSignalsFillOnlyThePaneOnScreenOncePerPause)
     QTest::qWait(1300);
     EXPECT_EQ(regenerations(log), 5);
     EXPECT_EQ(log.texts(QStringLiteral("Previews"), LogLevel::Debug).count(QStringLiteral("updatePreviewContent Rich Text")), 2);
+}
+
+TEST_F(PreviewsTest, AFillPendingWhenThePreviewsGoOutOfViewWaitsUntilTheyAreBack)
+{
+    // Previews hidden with their panel (a panel kept while another is shown)
+    // fill nothing meanwhile, and catch up once shown again.
+    ChangelogPtr changelog = makeDocument(2);
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    auto *view = new PreviewView(changelog, &panel);
+    layout->addWidget(view);
+    ASSERT_GE(view->tabs()->count(), 1);
+    test::LogCapture log;
+    auto fillsReach = [&](int fills) { return QTest::qWaitFor([&] { return regenerations(log) >= fills; }, 4000); };
+    panel.show();
+    ASSERT_TRUE(fillsReach(1));
+
+    for (const bool viewState : {false, true}) {
+        SCOPED_TRACE(viewState ? "another preview language" : "an edit");
+        const int before = regenerations(log);
+        if (viewState)
+            view->languageChooser()->choose(QStringLiteral("de"));
+        else
+            emit changelog->contentChanged();
+        QTest::qWait(100);
+        panel.hide();
+        QTest::qWait(1800);
+        EXPECT_EQ(regenerations(log), before);
+        panel.show();
+        ASSERT_TRUE(fillsReach(before + 1));
+        QTest::qWait(1800);
+        EXPECT_EQ(regenerations(log), before + 1);
+    }
 }
 
 TEST_F(PreviewsTest, HtmlPaneWaitsLongerAndLogsEverySignal)
