@@ -27,6 +27,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 
 namespace tq {
 
@@ -170,30 +173,56 @@ ChangesManagerView::ChangesManagerView(const PanelContext &context, QWidget *par
 
     buildToolBar();
 
-    // The selection when the list comes into view.
-    const ReleasePtr initial =
-        ReleaseListing::initialSelection(*m_changelog, UserDefaults::standard().lastReleaseSelectionForAppear());
-    if (!initial) {
-        Logger::global().debug(QStringLiteral("onAppear first selection == nil"));
-        showEditor();
-    } else {
-        m_selection = initial;
-        if (m_context.shared)
-            m_context.shared->releaseState.setSelectedRelease(initial);
-        m_selectionWatch->watch(initial->objectWillChange);
-        showEditor();
-        syncListSelection();
-    }
+    selectOnAppear();
     syncTrashButtons();
     applyColors();
-    // A request of the "Add Release" command made before the panel came up.
-    QTimer::singleShot(0, this, &ChangesManagerView::answerAddReleaseRequest);
 }
 
 ChangesManagerView::~ChangesManagerView()
 {
     if (m_context.window)
         m_context.window->removeEventFilter(this);
+}
+
+void ChangesManagerView::selectOnAppear()
+{
+    // The selection when the list comes into view.
+    const ReleasePtr initial =
+        ReleaseListing::initialSelection(*m_changelog, UserDefaults::standard().lastReleaseSelectionForAppear());
+    if (!initial) {
+        Logger::global().debug(QStringLiteral("onAppear first selection == nil"));
+        m_selection = nullptr;
+        m_selectionWatch->clear();
+        showEditor();
+    } else {
+        const bool changed = initial != m_selection;
+        m_selection = initial;
+        if (m_context.shared)
+            m_context.shared->releaseState.setSelectedRelease(initial);
+        if (changed) {
+            m_selectionWatch->clear();
+            m_selectionWatch->watch(initial->objectWillChange);
+            showEditor();
+        }
+        syncListSelection();
+    }
+    // A request of the "Add Release" command made before the panel came up.
+    QTimer::singleShot(0, this, &ChangesManagerView::answerAddReleaseRequest);
+}
+
+void ChangesManagerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again after it was put away (the window keeps this panel).
+    if (!event->spontaneous() && std::exchange(m_putAway, false))
+        selectOnAppear();
+}
+
+void ChangesManagerView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_putAway = true;
 }
 
 ReleaseEditorView *ChangesManagerView::editor() const { return m_editor; }

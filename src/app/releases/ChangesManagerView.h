@@ -31,6 +31,10 @@ class Subscription;
 // "lastReleaseSelectionForAppear". When the selected release leaves the list
 // (moved to the trash while the trash is hidden, or deleted), the selection
 // moves to the first listed unreleased release, or to none.
+//
+// The document window keeps the panel while others are shown: hidden, it
+// keeps following the model, and each time it is shown again it selects and
+// shares the remembered release as when it was built.
 class ChangesManagerView : public QWidget
 {
     Q_OBJECT
@@ -52,8 +56,14 @@ public:
     void openAddRelease();
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // What the panel does each time it comes into view: selects the release
+    // remembered in "lastReleaseSelectionForAppear" (or the first) and shares
+    // it, and answers an "Add Release" request made meanwhile.
+    void selectOnAppear();
     void buildToolBar();
     void showEditor();
     void selectionTrashCheck();
@@ -76,6 +86,7 @@ private:
     ModelWatch *m_selectionWatch = nullptr;
     QList<QPointer<QAction>> m_toolBarActions;
     bool m_syncing = false;
+    bool m_putAway = false;
 };
 
 } // namespace tq

@@ -12,7 +12,7 @@ void registerReleasesExtension()
         if (!context.changelog)
             return nullptr;
         return new ChangesManagerView(context);
-    });
+    }, PanelReuse::Keep);
 }
 
 } // namespace tq

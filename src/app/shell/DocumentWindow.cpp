@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +52,8 @@ DocumentWindow::DocumentWindow(DocumentController &controller, std::unique_ptr<S
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     m_stack = new QStackedWidget(this);
+    m_blank = new QWidget(m_stack);
+    m_stack->addWidget(m_blank);
     setCentralWidget(m_stack);
 
     m_errorHandling = new ErrorHandling(this);
@@ -97,6 +100,7 @@ void DocumentWindow::replaceDocument(std::unique_ptr<ShellDocument> document)
         if (sheet && sheet->isVisible())
             sheet->reject();
     }
+    dropKeptPanels();
     delete m_panel;
     m_panel = nullptr;
     m_hasPanel = false;
@@ -164,25 +168,97 @@ void DocumentWindow::refresh()
 
 void DocumentWindow::showPanel(Panel panel)
 {
+    putAwayPanel();
+    m_shownPanel = panel;
+    m_hasPanel = true;
+    auto kept = m_keptPanels.find(int(panel));
+    if (kept != m_keptPanels.end() && kept->widget) {
+        m_panel = kept->widget;
+        for (const QPointer<QAction> &action : std::as_const(kept->hiddenActions)) {
+            if (action)
+                action->setVisible(true);
+        }
+        kept->hiddenActions.clear();
+    } else {
+        m_keptPanels.remove(int(panel));
+        const QList<QAction *> before = m_toolBar->actions();
+        m_panel = PanelFactory::create(panel, panelContext());
+        m_stack->addWidget(m_panel);
+        if (PanelFactory::keepsPanel(panel)) {
+            KeptPanel &entry = m_keptPanels[int(panel)];
+            entry.widget = m_panel;
+            for (QAction *action : m_toolBar->actions()) {
+                if (!before.contains(action))
+                    entry.toolBarActions.append(action);
+            }
+        }
+    }
+    m_stack->setCurrentWidget(m_panel);
+    focusPanel();
+    emit panelShown(panel);
+}
+
+void DocumentWindow::putAwayPanel()
+{
+    if (m_panel) {
+        // The keyboard leaves with the panel, and the stack shows nothing
+        // until the next panel is in: taking the shown panel out would
+        // otherwise bring a kept one on screen on the way.
+        if (QWidget *focus = QApplication::focusWidget(); focus && m_panel->isAncestorOf(focus))
+            focus->clearFocus();
+        m_stack->setCurrentWidget(m_blank);
+    }
+    // A kept panel goes out of view with its toolbar items; any other panel
+    // goes for good, and so does whatever it added to the toolbar.
+    auto kept = m_keptPanels.find(int(m_shownPanel));
+    if (m_panel && kept != m_keptPanels.end() && kept->widget == m_panel) {
+        for (const QPointer<QAction> &action : std::as_const(kept->toolBarActions)) {
+            if (action && action->isVisible()) {
+                action->setVisible(false);
+                kept->hiddenActions.append(action);
+            }
+        }
+        m_panel = nullptr;
+        return;
+    }
     if (m_panel) {
         m_stack->removeWidget(m_panel);
         m_panel->deleteLater();
         m_panel = nullptr;
     }
-    // The toolbar belongs to the panel shown: drop what the old panel added.
+    QSet<QAction *> keptActions;
+    for (const KeptPanel &entry : std::as_const(m_keptPanels)) {
+        if (!entry.widget)
+            continue;
+        for (const QPointer<QAction> &action : entry.toolBarActions)
+            keptActions.insert(action);
+    }
     const QList<QAction *> actions = m_toolBar->actions();
-    m_toolBar->clear();
     for (QAction *action : actions) {
+        if (keptActions.contains(action))
+            continue;
+        m_toolBar->removeAction(action);
         if (action->parent() == m_toolBar)
             action->deleteLater();
     }
-    m_shownPanel = panel;
-    m_hasPanel = true;
-    m_panel = PanelFactory::create(panel, panelContext());
-    m_stack->addWidget(m_panel);
-    m_stack->setCurrentWidget(m_panel);
-    focusPanel();
-    emit panelShown(panel);
+}
+
+void DocumentWindow::dropKeptPanels()
+{
+    for (const KeptPanel &entry : std::as_const(m_keptPanels)) {
+        for (const QPointer<QAction> &action : entry.toolBarActions) {
+            if (!action)
+                continue;
+            m_toolBar->removeAction(action);
+            if (action->parent() == m_toolBar)
+                action->deleteLater();
+        }
+        if (entry.widget && entry.widget != m_panel) {
+            m_stack->removeWidget(entry.widget);
+            delete entry.widget;
+        }
+    }
+    m_keptPanels.clear();
 }
 
 void DocumentWindow::focusPanel()

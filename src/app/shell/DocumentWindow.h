@@ -3,11 +3,13 @@
 #include "PanelContext.h"
 #include "ReleaseNotesView.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
 
+class QAction;
 class QStackedWidget;
 class QToolBar;
 
@@ -80,7 +82,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A panel the window keeps while others are shown, with the toolbar
+    // items it added when it was built and those hidden with it.
+    struct KeptPanel {
+        QPointer<QWidget> widget;
+        QList<QPointer<QAction>> toolBarActions;
+        QList<QPointer<QAction>> hiddenActions;
+    };
+
     void focusPanel();
+    void putAwayPanel();
+    void dropKeptPanels();
     void connectDocument();
     void updateTitle();
     void showPanel(Panel panel);
@@ -96,9 +108,12 @@ private:
     bool m_everEdited = false;
     QToolBar *m_toolBar = nullptr;
     QStackedWidget *m_stack = nullptr;
+    // Shown between taking one panel out and putting the next one in.
+    QWidget *m_blank = nullptr;
     QWidget *m_panel = nullptr;
     Panel m_shownPanel = Panel::Welcome;
     bool m_hasPanel = false;
+    QHash<int, KeptPanel> m_keptPanels;
     QPointer<ReleaseNotesView> m_releaseNotes;
     ErrorHandling *m_errorHandling = nullptr;
     AlertHandling *m_alertHandling = nullptr;

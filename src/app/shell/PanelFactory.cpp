@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMetaMethod>
+#include <QSet>
 #include <QWidget>
 
 namespace tq {
@@ -16,16 +17,32 @@ QHash<int, PanelFactory::Builder> &builders()
     static QHash<int, PanelFactory::Builder> registry;
     return registry;
 }
+
+QSet<int> &keptPanels()
+{
+    static QSet<int> kept;
+    return kept;
+}
 } // namespace
 
-void PanelFactory::registerPanel(Panel panel, Builder builder)
+void PanelFactory::registerPanel(Panel panel, Builder builder, PanelReuse reuse)
 {
     builders().insert(int(panel), std::move(builder));
+    if (reuse == PanelReuse::Keep)
+        keptPanels().insert(int(panel));
+    else
+        keptPanels().remove(int(panel));
 }
 
 void PanelFactory::unregisterPanel(Panel panel)
 {
     builders().remove(int(panel));
+    keptPanels().remove(int(panel));
+}
+
+bool PanelFactory::keepsPanel(Panel panel)
+{
+    return keptPanels().contains(int(panel)) && hasPanel(panel);
 }
 
 bool PanelFactory::hasPanel(Panel panel)

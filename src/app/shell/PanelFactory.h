@@ -34,21 +34,31 @@ namespace tq {
 // a builder show a placeholder.
 //
 // The window builds a new panel each time it switches to it (so the panel's
-// transient state starts afresh) and deletes the old one. A panel reaches the
+// transient state starts afresh) and deletes the old one, unless the panel
+// was registered with PanelReuse::Keep: the window then keeps the panel it
+// built, hidden while another one is shown, and shows it again on the next
+// switch, with the toolbar items it added while it was built. A kept panel
+// keeps following its model while hidden and does again, each time it is
+// shown (a non-spontaneous show event), what it must do on coming into view;
+// it adds toolbar items only while it is built. A panel reaches the
 // document through the context (context.document / context.changelog) and
 // switches panels with DocumentWindow::switchPanel. A panel widget that has a
 // sidebar offers a slot `void toggleSidebar()` (under `public slots:` or
 // Q_INVOKABLE); the View menu's "Toggle Sidebar" calls it, and is disabled
 // while the panel shown has none.
+enum class PanelReuse { BuildAfresh, Keep };
+
 class PanelFactory
 {
 public:
     using Builder = std::function<QWidget *(const PanelContext &)>;
 
     // Replaces any builder registered before for `panel`.
-    static void registerPanel(Panel panel, Builder builder);
+    static void registerPanel(Panel panel, Builder builder, PanelReuse reuse = PanelReuse::BuildAfresh);
     static void unregisterPanel(Panel panel);
     static bool hasPanel(Panel panel);
+    // Whether a window keeps the panel it built (see above).
+    static bool keepsPanel(Panel panel);
 
     // A new panel widget (without parent); a placeholder when none is registered.
     static QWidget *create(Panel panel, const PanelContext &context);

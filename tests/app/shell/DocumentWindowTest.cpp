@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -128,6 +129,70 @@ TEST_F(DocumentWindowTest, RegisteredPanelsReplaceThePlaceholdersAndAreBuiltAfre
             labels += label->text() == QLatin1String("templates toolbar");
     }
     EXPECT_EQ(labels, 1);
+}
+
+TEST_F(DocumentWindowTest, KeptPanelsAreShownAgainWithOnlyTheirToolbarItems)
+{
+    DocumentWindow *window = controller->newDocument();
+    int built = 0;
+    PanelFactory::registerPanel(
+        Panel::Templates,
+        [&](const PanelContext &context) -> QWidget * {
+            ++built;
+            context.toolBar->addWidget(new QLabel(QStringLiteral("templates toolbar")));
+            context.toolBar->addAction(QStringLiteral("templates action"));
+            return new QLabel(QStringLiteral("templates"));
+        },
+        PanelReuse::Keep);
+    // The texts of the toolbar items a user sees, in order.
+    auto shownItems = [window] {
+        QStringList texts;
+        for (QAction *action : window->toolBar()->actions()) {
+            QWidget *widget = window->toolBar()->widgetForAction(action);
+            if (!action->isVisible() || !widget)
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty())
+                texts.append(label->text());
+            else if (auto *button = qobject_cast<QToolButton *>(widget))
+                texts.append(button->text());
+        }
+        return texts;
+    };
+    window->show();
+    window->switchPanel(Panel::Templates, PanelMemory::Forget);
+    QWidget *kept = window->panelWidget();
+    const QStringList templatesItems = shownItems();
+    ASSERT_TRUE(templatesItems.contains(QStringLiteral("templates toolbar")));
+    ASSERT_TRUE(templatesItems.contains(QStringLiteral("templates action")));
+
+    window->switchPanel(Panel::Welcome, PanelMemory::Forget);
+    const QStringList welcomeItems = shownItems();
+    EXPECT_FALSE(welcomeItems.contains(QStringLiteral("templates toolbar")));
+    EXPECT_FALSE(welcomeItems.contains(QStringLiteral("templates action")));
+    EXPECT_FALSE(kept->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        window->switchPanel(Panel::Templates, PanelMemory::Forget);
+        EXPECT_EQ(window->panelWidget(), kept);
+        EXPECT_TRUE(kept->isVisible());
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(window->shownPanel(), Panel::Templates);
+        // Only its own items, once each, in the order it added them.
+        EXPECT_EQ(shownItems(), templatesItems);
+        window->switchPanel(Panel::Welcome, PanelMemory::Forget);
+        EXPECT_EQ(shownItems(), welcomeItems);
+    }
+
+    // Another document (Revert) gets panels of its own.
+    window->switchPanel(Panel::Templates, PanelMemory::Forget);
+    QPointer<QWidget> old = kept;
+    ModelDocumentFactory models;
+    std::unique_ptr<ShellDocument> replacement = models.createNew();
+    replacement->setCurrentPanel(Panel::Templates);
+    window->replaceDocument(std::move(replacement));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(shownItems(), templatesItems);
 }
 
 TEST_F(DocumentWindowTest, SlideShowArrowsAndDots)

@@ -1,0 +1,166 @@
+// The releases panel a document window keeps while other panels are shown:
+// shown again, it is as a panel built at that moment would be.
+
+#include "ShellFakes.h"
+
+#include "shell/DocumentController.h"
+#include "shell/DocumentWindow.h"
+#include "shell/ModelDocument.h"
+#include "shell/PanelFactory.h"
+#include "shell/SharedState.h"
+
+#include "model/Change.h"
+#include "model/Changelog.h"
+#include "model/Release.h"
+#include "model/Version.h"
+#include "platform/UserDefaults.h"
+#include "releases/ChangeListRowView.h"
+#include "releases/ChangesManagerView.h"
+#include "releases/ReleaseEdits.h"
+#include "releases/ReleaseEditorView.h"
+#include "releases/ReleaseListModel.h"
+#include "releases/ReleasesExtension.h"
+#include "releases/TQChangeTextEditor.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tq::test {
+namespace {
+
+class KeptReleasesPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::standard().clear();
+        UserDefaults::standard().setLastUsedPanel(int(Panel::Changes));
+        UserDefaults::standard().setLastUsedAppBuild(std::numeric_limits<qint32>::max()); // no release notes
+        registerReleasesExtension();
+        controller = std::make_unique<DocumentController>(factory, dialogs, shared, recoveryDir.path());
+        window = controller->newDocument();
+        window->show();
+        changelog = window->document()->changelog();
+        panel = qobject_cast<ChangesManagerView *>(window->panelWidget());
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        PanelFactory::unregisterPanel(Panel::Changes);
+        UserDefaults::standard().clear();
+    }
+    void show(Panel shown)
+    {
+        window->switchPanel(shown, PanelMemory::Forget);
+        QCoreApplication::processEvents();
+    }
+    static QString idText(const ReleasePtr &release)
+    {
+        return release->id().toString(QUuid::WithoutBraces).toUpper();
+    }
+
+    QTemporaryDir recoveryDir;
+    ModelDocumentFactory factory;
+    FakeDialogs dialogs;
+    SharedState shared;
+    std::unique_ptr<DocumentController> controller;
+    DocumentWindow *window = nullptr;
+    ChangelogPtr changelog;
+    ChangesManagerView *panel = nullptr;
+};
+
+TEST_F(KeptReleasesPanelTest, ShowsWhatWasEditedWhileAnotherPanelWasShown)
+{
+    ASSERT_TRUE(panel);
+    const ReleasePtr edited = panel->selection();
+    ASSERT_TRUE(edited);
+    show(Panel::Welcome);
+
+    // Edits made elsewhere: a change with its text, a new release.
+    const ChangePtr added = ReleaseEdits::addChange(*changelog, edited, TypeEnum::Fixed);
+    ReleaseEdits::setChangeText(added, QStringLiteral("Made on another panel"));
+    emit changelog->contentChanged();
+    ReleaseEdits::addRelease(*changelog, Version(9, 0, 0, false, 0, QString()));
+    QCoreApplication::processEvents();
+
+    show(Panel::Changes);
+    ASSERT_EQ(window->panelWidget(), panel);
+    EXPECT_EQ(panel->listModel()->rowCount(), changelog->releases().size());
+    EXPECT_EQ(panel->selection(), edited);
+    ReleaseEditorView *editor = panel->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->release(), edited);
+    const QList<ChangeListRowView *> rows = editor->rows();
+    ASSERT_EQ(rows.size(), edited->changes().size());
+    EXPECT_EQ(rows.constLast()->change(), added);
+    EXPECT_EQ(rows.constLast()->textEditor()->shownText(), QStringLiteral("Made on another panel"));
+}
+
+TEST_F(KeptReleasesPanelTest, SelectsAndSharesTheRememberedReleaseEachTimeItIsShown)
+{
+    ASSERT_TRUE(panel);
+    ASSERT_GE(changelog->releases().size(), 1);
+    const ReleasePtr other = ReleaseEdits::addRelease(*changelog, Version(2, 0, 0, false, 0, QString()));
+    QCoreApplication::processEvents();
+    const ReleasePtr first = panel->selection();
+    ASSERT_TRUE(first);
+    ASSERT_NE(first, other);
+
+    const struct {
+        const char *what;
+        ReleasePtr remembered;
+        ReleasePtr expected;
+    } cases[] = {
+        // Another window of this document selected a release.
+        {"a release of this document", other, other},
+        // Another document's window selected one of its own: as a new
+        // panel, this one starts on the first release.
+        {"a release of another document", Release::create(), changelog->releases().constFirst()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        show(Panel::Welcome);
+        UserDefaults::standard().setLastReleaseSelectionForAppear(idText(c.remembered));
+        shared.releaseState.setSelectedRelease(c.remembered);
+        show(Panel::Changes);
+        ASSERT_EQ(window->panelWidget(), panel);
+        EXPECT_EQ(panel->selection(), c.expected);
+        EXPECT_EQ(shared.releaseState.selectedRelease(), c.expected);
+        ASSERT_TRUE(panel->editor());
+        EXPECT_EQ(panel->editor()->release(), c.expected);
+        EXPECT_EQ(panel->listView()->currentIndex().row(), panel->listModel()->rowOf(c.expected));
+    }
+}
+
+TEST_F(KeptReleasesPanelTest, TheKeyboardGoesToTheFirstControlAsInANewPanel)
+{
+    ASSERT_TRUE(panel);
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+    show(Panel::Welcome);
+    show(Panel::Changes);
+    // The release list comes first.
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_EQ(first, panel->listView());
+
+    // Typing in the editor, then away and back.
+    ASSERT_TRUE(panel->editor());
+    panel->editor()->descriptionEditor()->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), first);
+    show(Panel::Welcome);
+    EXPECT_FALSE(panel->isAncestorOf(QApplication::focusWidget()));
+    show(Panel::Changes);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+} // namespace
+} // namespace tq::test
