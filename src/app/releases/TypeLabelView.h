@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+class QColor;
+class QPainter;
+
 namespace tq {
 
 // The type of a change as a small capsule: its emoji and name, outlined in
@@ -19,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintCapsule(QPainter &painter, const QColor &outline, const QColor &text) const;
+
     QString m_name;
     QString m_colorName;
     QString m_emoji;
