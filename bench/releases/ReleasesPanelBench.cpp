@@ -8,9 +8,11 @@
 // process under X11 (an Xvfb when no DISPLAY is set; "--frames" runs only
 // that part): the wall time and the main-thread CPU time from the step to
 // the frame that shows its result, on the large document. The panel is opened
-// in a new window of its own and, as Ctrl+1 does, in a window already on
-// screen that has shown web views. A keystroke is set against one in a plain
-// text field beside a web view in the same window.
+// in a new window of its own and by the menu command of Ctrl+1 in a document
+// window already on screen that has shown web views: the first time, when
+// the window builds the panel, and again, when it shows the panel it kept. A
+// keystroke is set against one in a plain text field beside a web view in
+// the same window.
 //
 // --summary_only skips the Google Benchmark runs.
 
@@ -29,7 +31,14 @@
 #include "releases/ReleaseEditorView.h"
 #include "releases/ReleaseListModel.h"
 #include "releases/TQChangeTextEditor.h"
+#include "model/TallyquillDocument.h"
+#include "shell/DocumentController.h"
+#include "shell/DocumentWindow.h"
+#include "shell/MenuCommands.h"
+#include "shell/ModelDocument.h"
+#include "shell/PanelFactory.h"
 #include "shell/SharedState.h"
+#include "shell/UserDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -378,6 +387,76 @@ OpenFrames openFrames(const std::function<std::unique_ptr<ChangesManagerView>()>
     return frames;
 }
 
+// The releases panel by Ctrl+1 in a document window, built and kept.
+struct ShellFrames {
+    OpenFrames built, kept;
+};
+
+ShellFrames ctrl1Frames(Document &doc)
+{
+    registerShellExtensions();
+    QTemporaryDir recovery;
+    ModelDocumentFactory factory;
+    WidgetDialogs dialogs;
+    DocumentController controller(factory, dialogs, doc.shared, recovery.path());
+    auto document = [&doc] {
+        auto made = std::make_unique<ModelDocument>(TallyquillDocument(doc.changelog));
+        made->setCurrentPanel(Panel::Publish);
+        return made;
+    };
+    auto *window = new DocumentWindow(controller, document(), QString(), QStringLiteral("Untitled"));
+    window->resize(1500, 900);
+    window->show();
+    controller.setFocusedWindow(window);
+    QAction *showReleases = controller.menuCommands().action(QStringLiteral("showReleases"));
+    QAction *showPublisher = controller.menuCommands().action(QStringLiteral("showPublisher"));
+    idle(300);
+    auto ctrl1 = [&]() -> FrameTime {
+        return untilPainted([&]() -> QList<QWidget *> {
+            showReleases->trigger();
+            auto *panel = qobject_cast<ChangesManagerView *>(window->panelWidget());
+            if (!panel)
+                return {};
+            return {panel->listView()->viewport(), panel->editor()};
+        });
+    };
+    auto note = [](OpenFrames &frames, const FrameTime &time, double settled) {
+        frames.wall.push_back(time.wallMs);
+        frames.cpu.push_back(time.cpuMs);
+        frames.settled.push_back(settled);
+    };
+    ShellFrames frames;
+    // The first round loads the web engine and is left out.
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0) {
+            window->replaceDocument(document());
+            idle(150);
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const FrameTime built = ctrl1();
+        untilWebViewsMade(window->panelWidget());
+        const double settled = double(wall.nsecsElapsed()) / 1e6;
+        if (i > 0)
+            note(frames.built, built, settled);
+        idle(100);
+        for (int again = 0; again < 2; ++again) {
+            showPublisher->trigger();
+            idle(150);
+            const FrameTime kept = ctrl1();
+            if (i > 0)
+                note(frames.kept, kept, kept.wallMs);
+            idle(100);
+        }
+        showPublisher->trigger();
+        idle(100);
+    }
+    window->setEdited(false);
+    delete window;
+    idle(50);
+    return frames;
+}
+
 void frames()
 {
     Document &doc = document(2000);
@@ -390,21 +469,11 @@ void frames()
         panel->show();
         return panel;
     });
-    // As Ctrl+1 does: in the document's window, already on screen, which has
-    // shown the previews' web views before and so is composed through OpenGL.
-    QWidget documentWindow;
-    auto *documentLayout = new QVBoxLayout(&documentWindow);
-    documentLayout->setContentsMargins(0, 0, 0, 0);
-    documentWindow.resize(1500, 900);
-    documentWindow.show();
-    idle(200);
-    const OpenFrames inWindow = openFrames([&doc, &documentWindow, documentLayout] {
-        auto panel = std::make_unique<ChangesManagerView>(doc.context(), &documentWindow);
-        documentLayout->addWidget(panel.get());
-        panel->show();
-        return panel;
-    });
-    documentWindow.hide();
+    // As Ctrl+1 does: the menu command in the document's window, on screen
+    // on the publisher panel. The window builds the releases panel the first
+    // time and keeps it, so later switches only show it again; a Revert (a
+    // new document in the window) makes the next switch build it again.
+    const ShellFrames inWindow = ctrl1Frames(doc);
 
     OpenPanel open(doc);
     untilWebViewsMade(open.panel.get());
@@ -458,7 +527,15 @@ void frames()
         std::printf("open the panel %s: previews' web views made  %7.1f ms\n", where, medianOf(frames.settled));
     };
     openLines("in a new window     ", ownWindow);
-    openLines("in the shown window ", inWindow);
+    std::printf("Ctrl+1 in the shown document window, from the publisher panel:\n");
+    const auto ctrl1Line = [](const char *what, const OpenFrames &frames) {
+        const double ow = medianOf(frames.wall), oc = medianOf(frames.cpu);
+        std::printf("  %-40s %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n", what, ow, oc,
+                    oc / 16.0);
+    };
+    ctrl1Line("panel built (first time): list, editor", inWindow.built);
+    std::printf("  %-40s %7.1f ms\n", "panel built: previews' web views made", medianOf(inWindow.built.settled));
+    ctrl1Line("panel kept (shown again): list, editor", inWindow.kept);
     const double sw = medianOf(selectWall), sc = medianOf(selectCpu);
     std::printf("select another release                    %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
                 sw, sc, sw / 16.0);
