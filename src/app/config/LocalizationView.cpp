@@ -31,6 +31,15 @@ QWidget *LocalizationView::makeDisplay()
     return label;
 }
 
+bool LocalizationView::updateDisplay(QWidget *display)
+{
+    auto *label = qobject_cast<QLabel *>(display);
+    if (!label || label->objectName() != QLatin1String("translationText"))
+        return false;
+    label->setText(localization()->translation());
+    return true;
+}
+
 QWidget *LocalizationView::makeControl()
 {
     auto *field = new GrowingTextField(this);

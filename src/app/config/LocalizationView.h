@@ -40,6 +40,7 @@ public:
 protected:
     bool isEmptyText() const override;
     QWidget *makeDisplay() override;
+    bool updateDisplay(QWidget *display) override;
     QWidget *makeControl() override;
     void focusChanged(bool hasFocus) override;
     void logClick() override;

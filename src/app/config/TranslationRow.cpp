@@ -88,9 +88,25 @@ void TranslationRow::setLocalization(LocalizationPtr localization)
     m_localization = std::move(localization);
     watchLocalization();
     m_badge->setCode(m_localization ? m_localization->locale() : QString());
-    rebuild();
+    if (wasEditing || !reshowBody())
+        rebuild();
     if (wasEditing)
         emit editingChanged(false);
+}
+
+bool TranslationRow::reshowBody()
+{
+    // Shown, not edited, before and after: a body of the same kind (the
+    // empty note, or a display that takes the new text) serves as it is.
+    if (!m_body || m_control)
+        return false;
+    const bool empty = isEmptyText();
+    if (empty != (m_clickSymbol != nullptr))
+        return false;
+    if (!empty && !updateDisplay(m_body))
+        return false;
+    setAccessibleName(tr("%1 translation").arg(m_badge->accessibleName()));
+    return true;
 }
 
 TranslationRow::~TranslationRow() = default;

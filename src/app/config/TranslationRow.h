@@ -58,6 +58,13 @@ protected:
     virtual bool isEmptyText() const = 0;
     // The widget that shows the non-empty text in display mode.
     virtual QWidget *makeDisplay() = 0;
+    // Makes a display made by makeDisplay() show the current translation;
+    // false when it cannot, and a new one is made.
+    virtual bool updateDisplay(QWidget *display)
+    {
+        Q_UNUSED(display);
+        return false;
+    }
     // The text control of editing mode, wired to write into the translation.
     virtual QWidget *makeControl() = 0;
     // Called on each change of the control's focus, before the row reacts.
@@ -80,6 +87,7 @@ protected:
 
 private:
     void rebuild();
+    bool reshowBody();
     void watchLocalization();
     void setEditing(bool editing);
     void moveToTrash();

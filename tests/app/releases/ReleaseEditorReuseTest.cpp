@@ -39,7 +39,7 @@ namespace {
 
 // 1.0.0 gets three changes of other shapes than the unreleased ones: with
 // commit, category, tags and translations, one in the trash; 1.1.0 the same
-// shapes with other contents.
+// shapes with other contents, one translation not yet translated.
 struct ReuseFixture : ReleasesFixture {
     TagPtr tagA = Tag::create(QStringLiteral("UI"));
     TagPtr tagB = Tag::create(QStringLiteral("Speed"));
@@ -58,7 +58,7 @@ struct ReuseFixture : ReleasesFixture {
     ChangePtr dos = Change::create(TypeEnum::Removed, QStringLiteral("dos"));
     ChangePtr tres = Change::create(TypeEnum::Feature, QStringLiteral("tres"), QStringLiteral("8888888"),
                                     {Localization::create(QStringLiteral("fr"), QStringLiteral("trois")),
-                                     Localization::create(QStringLiteral("de"), QStringLiteral("drei"))},
+                                     Localization::create(QStringLiteral("de"), QString())},
                                     {tagA, tagB});
 
     ReuseFixture()
