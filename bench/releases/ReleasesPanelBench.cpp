@@ -60,6 +60,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace tq;
@@ -266,53 +267,93 @@ void summary()
 
 // Painted frames ----------------------------------------------------------
 
-// Notes the widgets painted since it was made.
-class PaintWatch : public QObject
-{
-public:
-    PaintWatch() { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            painted.append(static_cast<QWidget *>(watched));
-        return false;
-    }
-    // Whether `root` or a widget inside it has painted.
-    bool hasPainted(const QWidget *root) const
-    {
-        for (const QPointer<QWidget> &w : painted) {
-            if (w && (w == root || root->isAncestorOf(w)))
-                return true;
-        }
-        return false;
-    }
-    QList<QPointer<QWidget>> painted;
-};
-
 struct FrameTime {
     double wallMs = 0;
     double cpuMs = 0;
 };
 
+// Notes the widgets painted since it was made and, once every root it is
+// given has painted, the clocks when the frame has been painted and flushed:
+// at an event it posts ahead of everything else when the last root paints,
+// which comes right after the frame and before the work queued behind it.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(const QElapsedTimer &wall, double cpuStart) : m_wall(wall), m_cpuStart(cpuStart)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    void setRoots(const QList<QWidget *> &roots)
+    {
+        for (QWidget *root : roots)
+            m_waiting.append(root);
+        m_rootsSet = true;
+        for (const QPointer<QWidget> &w : std::as_const(m_early))
+            notePaint(w);
+        m_early.clear();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            if (m_rootsSet)
+                notePaint(static_cast<QWidget *>(watched));
+            else
+                m_early.append(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (!m_time)
+            m_time = FrameTime{double(m_wall.nsecsElapsed()) / 1e6, threadMs() - m_cpuStart};
+        return true;
+    }
+    bool allPainted() const { return m_rootsSet && m_waiting.isEmpty(); }
+    // The clocks at the end of the frame, or now when none was noted.
+    FrameTime time() const
+    {
+        return m_time ? *m_time : FrameTime{double(m_wall.nsecsElapsed()) / 1e6, threadMs() - m_cpuStart};
+    }
+
+private:
+    void notePaint(const QWidget *widget)
+    {
+        if (!widget || m_waiting.isEmpty())
+            return;
+        m_waiting.removeIf([widget](const QPointer<QWidget> &root) {
+            return !root || root == widget || root->isAncestorOf(widget);
+        });
+        if (m_waiting.isEmpty())
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+    const QElapsedTimer &m_wall;
+    double m_cpuStart;
+    QList<QPointer<QWidget>> m_waiting;
+    QList<QPointer<QWidget>> m_early;
+    bool m_rootsSet = false;
+    std::optional<FrameTime> m_time;
+};
+
 // Runs `step`, then the event loop until every widget `step` returns has
 // painted: the frame that shows them has then gone to the X server (a
-// window flushes right after it painted).
+// window flushes right after it painted). The time ends with that frame.
 FrameTime untilPainted(const std::function<QList<QWidget *>()> &step)
 {
-    PaintWatch watch;
     QElapsedTimer wall;
     wall.start();
     const double cpu = threadMs();
-    const QList<QWidget *> roots = step();
+    PaintWatch watch(wall, cpu);
+    watch.setRoots(step());
     QTimer giveUp;
     giveUp.start(10000);
-    auto done = [&] {
-        return std::all_of(roots.begin(), roots.end(), [&](QWidget *w) { return watch.hasPainted(w); });
-    };
-    while (!done() && giveUp.isActive())
+    while (!watch.allPainted() && giveUp.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return {double(wall.nsecsElapsed()) / 1e6, threadMs() - cpu};
+    QCoreApplication::sendPostedEvents(&watch);
+    return watch.time();
 }
 
 // Runs the event loop until every preview shown has made its web view.
