@@ -21,13 +21,17 @@
 #include "releases/ReleaseListModel.h"
 #include "releases/ReleasesExtension.h"
 #include "releases/TQChangeTextEditor.h"
+#include "style/Appearance.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,35 @@ TEST_F(KeptReleasesPanelTest, TheKeyboardGoesToTheFirstControlAsInANewPanel)
     EXPECT_FALSE(panel->isAncestorOf(QApplication::focusWidget()));
     show(Panel::Changes);
     EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+TEST_F(KeptReleasesPanelTest, FollowsAnAppearanceChangeMadeWhileHidden)
+{
+    ASSERT_TRUE(panel);
+    Appearance &appearance = Appearance::instance();
+    const Appearance::Theme was = appearance.theme();
+    const auto restore = qScopeGuard([&appearance, was] { appearance.chooseTheme(was); });
+    show(Panel::Welcome);
+    appearance.chooseTheme(appearance.scheme() == ColorScheme::Dark ? Appearance::Theme::Light
+                                                                      : Appearance::Theme::Dark);
+    show(Panel::Changes);
+
+    // As a panel built now, toolbar icons included.
+    QToolBar toolBar;
+    PanelContext context = window->panelContext();
+    context.toolBar = &toolBar;
+    ChangesManagerView fresh(context);
+    auto addIcon = [](QToolBar *bar) {
+        for (QAction *action : bar->actions()) {
+            if (action->objectName() == QLatin1String("toolBarAddRelease"))
+                return action->icon().pixmap(QSize(22, 22), 1.0).toImage();
+        }
+        return QImage();
+    };
+    ASSERT_FALSE(addIcon(&toolBar).isNull());
+    EXPECT_EQ(addIcon(window->toolBar()), addIcon(&toolBar));
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+        EXPECT_EQ(panel->palette().color(role), fresh.palette().color(role)) << int(role);
 }
 
 } // namespace
