@@ -16,8 +16,9 @@ struct SharedState;
 // What a panel is built with: its document window, the window's document and
 // model root, the application's shared state and the window's toolbar.
 //
-// The toolbar is emptied before a panel is built, so a panel adds its title
-// and buttons to it freely; they go away with the panel.
+// The toolbar shows nothing of other panels when a panel is built, so a panel
+// adds its title and buttons to it freely; they go away with the panel, or
+// hide and come back with a panel the window keeps.
 struct PanelContext
 {
     DocumentWindow *window = nullptr;
