@@ -1,7 +1,6 @@
 #include "Logger.h"
 
 #include "AppIdentity.h"
-#include "LogHold.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -71,10 +70,6 @@ bool Logger::isEnabled(LogLevel level) const
 
 void Logger::log(LogLevel level, const QString &text) const
 {
-    if (std::vector<LogHold::Line> *held = LogHold::heldOnThisThread()) {
-        held->push_back({this, level, text});
-        return;
-    }
     if (LogSink::active()) {
         const LogRecord record{loggerSubsystem(), m_category, level, text};
         std::map<int, LogSink::Callback> callbacks;

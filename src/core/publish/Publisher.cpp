@@ -11,7 +11,6 @@
 #include "model/Release.h"
 #include "model/Template.h"
 #include "platform/FileAccess.h"
-#include "platform/LogHold.h"
 #include "platform/Logger.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/RtfdPackage.h"
@@ -20,16 +19,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <future>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace tq {
 
@@ -176,116 +172,20 @@ QString Publisher::fileBaseName(const QString &title)
     return name;
 }
 
-struct Publisher::FillAhead
-{
-    QString kind;
-    QString language;
-    QString text;              // of a text kind
-    AttributedString richText; // of "Rich Text"
-    int limit = 0;
-    // The filled text with the lines the filling logged, held back until the
-    // target's turn.
-    template<class Filled>
-    using Result = std::future<std::pair<Filled, std::vector<LogHold::Line>>>;
-    Result<FilledText> filledText;
-    Result<AttributedString> filledRichText;
-    bool started = false;
-};
-
-namespace {
-
-// Runs `fill` on a thread of its own, keeping back what it logs.
-template<class Fill>
-auto startHoldingLog(Fill fill)
-{
-    return std::async(std::launch::async, [fill = std::move(fill)] {
-        LogHold hold;
-        auto filled = fill();
-        return std::pair{std::move(filled), hold.take()};
-    });
-}
-
-// The filled text, sending the lines its filling logged now.
-template<class Filled>
-Filled takeHeldFilling(std::future<std::pair<Filled, std::vector<LogHold::Line>>> &result)
-{
-    auto [filled, lines] = result.get();
-    LogHold::send(lines);
-    return std::move(filled);
-}
-
-} // namespace
-
-bool Publisher::startFill(const Changelog &changelog, const PublishTarget &target, FillAhead &fill) const
-{
-    // What publishTarget() fills, read here on this thread; the filling
-    // itself reads only the document.
-    const QString kind = target.type();
-    const bool text = isTextKind(kind);
-    if (!text && kind != Template::kRichText)
-        return false;
-    const TemplatePtr templ = changelog.templateWithId(target.templateID());
-    if (!templ)
-        return false;
-    fill.kind = kind;
-    fill.language = target.language();
-    if (text) {
-        fill.text = templateText(*templ, fill.language);
-        if (fill.text.isEmpty())
-            return false;
-        fill.filledText = startHoldingLog([fillText = m_backend.fillText, text = fill.text, language = fill.language,
-                                           kind, &changelog] {
-            return fillText(text, language, changelog, kTextReleaseLimit, kind);
-        });
-    } else {
-        fill.richText = templateRichText(*templ, fill.language);
-        if (fill.richText.isEmpty())
-            return false;
-        fill.limit = richTextLimit(changelog);
-        fill.filledRichText = startHoldingLog([fillRichText = m_backend.fillRichText, text = fill.richText,
-                                               language = fill.language, limit = fill.limit, &changelog] {
-            return fillRichText(text, language, changelog, limit);
-        });
-    }
-    fill.started = true;
-    return true;
-}
-
 QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                                     const QString &messages) const
 {
-    // Fillings wait for their turn with their whole text, so only a few run
-    // ahead at a time.
-    const qsizetype window = m_backend.fillsOnAnyThread ? std::max(2, QThread::idealThreadCount()) : 0;
-    std::vector<FillAhead> ahead(size_t(targets.size()));
-    qsizetype next = 0;    // the next target whose filling may start
-    qsizetype running = 0; // started for targets not yet published
     QList<Outcome> outcomes;
     outcomes.reserve(targets.size());
-    for (qsizetype i = 0; i < targets.size(); ++i) {
-        for (next = std::max(next, i); next < targets.size() && running < window; ++next) {
-            if (targets[next] && startFill(changelog, *targets[next], ahead[size_t(next)]))
-                ++running;
-        }
-        Q_ASSERT(targets[i]);
-        outcomes.append(publishTarget(changelog, *targets[i], messages, &ahead[size_t(i)]));
-        if (ahead[size_t(i)].started)
-            --running;
-        // A filling its target did not take is waited for now: none outlives
-        // the run.
-        ahead[size_t(i)] = FillAhead();
+    for (const PublishTargetPtr &target : targets) {
+        Q_ASSERT(target);
+        outcomes.append(publishTarget(changelog, *target, messages));
     }
     return outcomes;
 }
 
 Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget &target,
                                             const QString &messages) const
-{
-    return publishTarget(changelog, target, messages, nullptr);
-}
-
-Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages,
-                                            FillAhead *ahead) const
 {
     const Logger &log = Logger::global();
     const QString kind = target.type();
@@ -351,11 +251,7 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
             return {m, false};
         }
-        const bool filledAhead = ahead && ahead->filledText.valid() && ahead->kind == kind
-                                 && ahead->language == target.language() && ahead->text == text;
-        const FilledText filled = filledAhead
-                                      ? takeHeldFilling(ahead->filledText)
-                                      : m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit, kind);
+        const FilledText filled = m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit, kind);
         if (filled.error) {
             log.error(QStringLiteral("🛑 Template could not be filled: ") + *filled.error);
             m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
@@ -386,12 +282,8 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
             m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
             return {m, false};
         }
-        const int limit = richTextLimit(changelog);
-        const bool filledAhead = ahead && ahead->filledRichText.valid() && ahead->kind == kind
-                                 && ahead->language == target.language() && ahead->limit == limit
-                                 && ahead->richText == text;
-        const AttributedString filled = filledAhead ? takeHeldFilling(ahead->filledRichText)
-                                                    : m_backend.fillRichText(text, target.language(), changelog, limit);
+        const AttributedString filled =
+            m_backend.fillRichText(text, target.language(), changelog, richTextLimit(changelog));
         if (filled.text() == TemplateBuilder::richTextTooLargeText()) {
             log.error(QStringLiteral("🛑 Template could not be filled: ") + filled.text());
             m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")

@@ -22,8 +22,9 @@ class FileChooser;
 // button, destination chooser and template menu, and the menu command.
 //
 // Results are message lines appended to a text the caller passes in, and log
-// lines; nothing here shows anything. All of it runs on the main thread but
-// the fillings that publishTargets() starts ahead.
+// lines; nothing here shows anything. All of it runs on the calling thread;
+// a long filling shares its work out to other threads and is done when it
+// returns.
 class Publisher
 {
 public:
@@ -49,11 +50,7 @@ public:
 
     // Publishes the targets in turn, each as publishTarget() does with
     // `messages` before its lines: the same files, message lines and log
-    // lines, in the same order. Meanwhile the templates of the next targets
-    // are filled on other threads when the backend allows it, so a run
-    // waits about as long as its longest filling rather than for all of
-    // them. No target may be null, and nothing may change the document
-    // until it returns.
+    // lines, in the same order. No target may be null.
     QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                   const QString &messages) const;
 
@@ -103,14 +100,6 @@ public:
     static QString paddedKind(const QString &kind);
 
 private:
-    // A filling started ahead of its target's turn.
-    struct FillAhead;
-    Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages,
-                          FillAhead *ahead) const;
-    // Starts filling the target's template on another thread; false when
-    // the target fills nothing (an unknown kind, no template, an empty one).
-    bool startFill(const Changelog &changelog, const PublishTarget &target, FillAhead &fill) const;
-
     // Keeps a file chosen in a save dialog as a destination, in this run and
     // in the store; false when the store could not keep it.
     bool rememberSavePanelChoice(const QString &path) const;

@@ -57,7 +57,6 @@ PublishingBackend PublishingBackend::standard()
 {
     PublishingBackend backend;
     backend.fillText = fillWithEngine;
-    backend.fillsOnAnyThread = true;
     backend.fillRichText = [](const AttributedString &text, const QString &language, const Changelog &changelog,
                               int limit) { return TemplateBuilder::fillTemplateRTFD(text, language, changelog, limit); };
     backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {

@@ -37,10 +37,6 @@ struct PublishingBackend
     std::function<AttributedString(const AttributedString &templateText, const QString &language,
                                    const Changelog &changelog, int limit)>
         fillRichText;
-    // Whether fillText and fillRichText may run on other threads while this
-    // one goes on publishing: they only read the document and what they are
-    // given, and keep nothing. True for the standard backend.
-    bool fillsOnAnyThread = false;
     // Writes an RTFD package at `path` atomically: either the whole new
     // package is in place afterwards, or what was there before is untouched.
     // False with the reason in `error` on failure.

@@ -1,11 +1,8 @@
 #include "LogCapture.h"
 #include "platform/AppIdentity.h"
-#include "platform/LogHold.h"
 #include "platform/Logger.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace tq;
 
@@ -62,30 +59,4 @@ TEST(Logger, LazyTextIsBuiltOnlyWhenTheLineGoesSomewhere)
     Logger::models().debug(make);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(capture.texts(), QStringList{QStringLiteral("expensive")});
-}
-
-TEST(Logger, AHoldKeepsBackTheLinesOfItsOwnThreadUntilTheyAreSent)
-{
-    test::LogCapture capture;
-    std::vector<LogHold::Line> held;
-    {
-        LogHold hold;
-        Logger::global().debug(QStringLiteral("first"));
-        Logger::publish().error([] { return QStringLiteral("second"); });
-        // Another thread's lines go out at once.
-        std::thread([] { Logger::richText().info(QStringLiteral("elsewhere")); }).join();
-        held = hold.take();
-    }
-    EXPECT_EQ(capture.texts(), QStringList{QStringLiteral("elsewhere")});
-    Logger::global().info(QStringLiteral("after the hold"));
-
-    LogHold::send(held);
-    const auto records = capture.records();
-    ASSERT_EQ(records.size(), 4);
-    EXPECT_EQ(records[2].category, QStringLiteral("Global"));
-    EXPECT_EQ(records[2].level, LogLevel::Debug);
-    EXPECT_EQ(records[2].text, QStringLiteral("first"));
-    EXPECT_EQ(records[3].category, QStringLiteral("Publish"));
-    EXPECT_EQ(records[3].level, LogLevel::Error);
-    EXPECT_EQ(records[3].text, QStringLiteral("second"));
 }

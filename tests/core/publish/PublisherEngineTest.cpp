@@ -202,7 +202,7 @@ TEST_F(PublisherEngineTest, RichTextReplacesOnlyWhatIsProvablyItsOwn)
         EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
 }
 
-TEST_F(PublisherEngineTest, ARunPublishesAsTargetAfterTargetWouldWhileFillingAhead)
+TEST_F(PublisherEngineTest, ARunPublishesAsTargetAfterTargetWould)
 {
     // A document with translated releases and changes, and targets of every
     // outcome: filled in two languages, a parse error, a render error, a
@@ -284,7 +284,7 @@ TEST_F(PublisherEngineTest, ARunPublishesAsTargetAfterTargetWouldWhileFillingAhe
     for (const QString &file : QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         ASSERT_TRUE(FileAccess::removePath(path(file)));
 
-    // ...and the run with its fillings ahead.
+    // ...and the run.
     LogCapture log;
     const QList<Publisher::Outcome> run = publisher->publishTargets(*changelog, targets, QStringLiteral("\n "));
     ASSERT_EQ(run.size(), oneByOne.size());
