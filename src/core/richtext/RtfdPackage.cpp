@@ -20,6 +20,8 @@ namespace tq {
 namespace {
 
 const QString kTextFileName = QStringLiteral("TXT.rtf");
+// A package's text is checked a piece of this many bytes at a time.
+constexpr qint64 kTextPiece = 256 * 1024;
 
 QString tr(const char *text)
 {
@@ -77,7 +79,7 @@ qsizetype indexOfAttachmentMarker(const QByteArray &buffer, qsizetype from)
 // not RTF or cannot be read.
 std::optional<QSet<QString>> attachmentNamesIn(const QString &path)
 {
-    constexpr qint64 kChunk = 256 * 1024;
+    constexpr qint64 kChunk = kTextPiece;
     constexpr qsizetype kMaxGroup = 64 * 1024; // far beyond any name a writer gives
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -259,14 +261,24 @@ bool RtfdPackage::isPackage(const QString &path)
     const QFileInfo text(package.filePath(kTextFileName));
     if (!text.isFile() || text.isSymLink())
         return false;
-    const std::optional<QSet<QString>> named = attachmentNamesIn(text.absoluteFilePath());
-    if (!named)
-        return false;
     const QFileInfoList contents =
         package.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    bool attachments = false;
     for (const QFileInfo &entry : contents) {
         if (!entry.isFile() || entry.isSymLink())
             return false;
+        attachments = attachments || entry.fileName() != kTextFileName;
+    }
+    // A text alone only has to be RTF: what it names does not matter, so a
+    // long one is not read through.
+    if (!attachments) {
+        QFile file(text.absoluteFilePath());
+        return file.open(QIODevice::ReadOnly) && RtfReader::looksLikeRtf(file.read(kTextPiece));
+    }
+    const std::optional<QSet<QString>> named = attachmentNamesIn(text.absoluteFilePath());
+    if (!named)
+        return false;
+    for (const QFileInfo &entry : contents) {
         if (entry.fileName() != kTextFileName && !named->contains(entry.fileName()))
             return false;
     }

@@ -252,6 +252,19 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         EXPECT_EQ(RtfdPackage::isPackage(package), c.package);
     }
 
+    // A folder with a text alone is a package only when the text is RTF.
+    for (const auto &[text, package] : {std::pair{QByteArray("plain words, no RTF"), false},
+                                        std::pair{QByteArray("\xEF\xBB\xBF \n{\\rtf1 words}"), true}}) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("p.rtfd"));
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile rtf(path + QStringLiteral("/TXT.rtf"));
+        ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+        rtf.write(text);
+        rtf.close();
+        EXPECT_EQ(RtfdPackage::isPackage(path), package) << text.toStdString();
+    }
+
     // Text that spells the control word, far from any group, names nothing.
     QTemporaryDir folder;
     const QString package = folder.filePath(QStringLiteral("t.rtfd"));
