@@ -67,9 +67,6 @@ public:
         m_size += n;
     }
 
-    // Drops what was appended after the first `size` characters.
-    void truncate(qsizetype size) { m_size = std::min(m_size, size); }
-
     QString take()
     {
         m_text.truncate(m_size);
@@ -122,7 +119,7 @@ void appendEscaped(Output &out, QStringView text)
 }
 
 // A list is rendered in parts side by side when it has at least two parts'
-// worth of items, each part on a thread of its own.
+// worth of items.
 constexpr qsizetype kItemsPerPart = 64;
 // How often a part counts its steps and output against the shared budget.
 constexpr qint64 kStepsBetweenChecks = 4096;
@@ -494,8 +491,8 @@ private:
         return true;
     }
 
-    // Renders the items in `parts` parts on threads of their own and adds
-    // them in order, a piece each. False, with nothing rendered, when a part
+    // Renders the items in `parts` parts side by side and adds them in
+    // order, a piece each. False, with nothing rendered, when a part
     // failed or the parts together pass the limits.
     bool renderParts(const MustacheNode &node, const Ref &list, const std::vector<MustacheData::Node> &items,
                      size_t parts, int first, int end)
