@@ -101,9 +101,7 @@ QString startFolderOf(const std::optional<QUrl> &destination, const std::optiona
 // not forced to disk: publishing makes it again.
 bool writeText(const QString &path, const FilledText &filled, QString *error)
 {
-    if (!filled.utf8.isEmpty())
-        return FileAccess::replaceFile(path, filled.utf8, error);
-    return FileAccess::replaceFile(path, filled.text.toUtf8(), error);
+    return FileAccess::replaceFile(path, filled.utf8, error);
 }
 
 ChooserRequest destinationRequest(const QString &message, const QString &proposedName, const QString &startFolder)

@@ -34,9 +34,8 @@ FilledText fillWithEngine(const QString &templateText, const QString &language, 
     const auto contentType = TemplateBuilder::fillsAsPlainText(kind) ? MustacheTemplate::ContentType::Text
                                                                      : MustacheTemplate::ContentType::Html;
     if (!MustacheTemplate::compile(templateText, &error, contentType)) {
-        return {QString(), QStringLiteral("🐞 ") + error.description() + QStringLiteral(",\nline: ")
-                               + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName(),
-                {}};
+        return {{}, QStringLiteral("🐞 ") + error.description() + QStringLiteral(",\nline: ")
+                        + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName()};
     }
     QByteArrayList filled = TemplateBuilder::fillTemplateUtf8(templateText, language, changelog, limit, kind);
     // A failure comes as one piece; only a piece that begins like one is
@@ -46,9 +45,9 @@ FilledText fillWithEngine(const QString &templateText, const QString &language, 
             || filled.first() == QByteArrayLiteral("Error can't render template"))) {
         const QString text = QString::fromUtf8(filled.first());
         if (isFillFailure(text))
-            return {QString(), text, {}};
+            return {{}, text};
     }
-    return {QString(), std::nullopt, std::move(filled)};
+    return {std::move(filled), std::nullopt};
 }
 
 } // namespace

@@ -16,11 +16,10 @@ class Changelog;
 // template could not be filled.
 struct FilledText
 {
-    QString text;
-    std::optional<QString> error;
-    // The filled text in UTF-8 instead, in consecutive pieces that are
-    // written one after the other; `text` is then empty.
+    // The filled text in UTF-8, in consecutive pieces that are written one
+    // after the other.
     QByteArrayList utf8;
+    std::optional<QString> error;
 };
 
 // The work publishing hands to other parts of the system: filling templates

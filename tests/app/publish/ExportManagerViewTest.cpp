@@ -85,7 +85,7 @@ PublishingBackend simpleBackend()
 {
     PublishingBackend backend;
     backend.fillText = [](const QString &text, const QString &, const Changelog &, int, const QString &) {
-        return FilledText{text, std::nullopt, {}};
+        return FilledText{{text.toUtf8()}, std::nullopt};
     };
     backend.fillRichText = [](const AttributedString &text, const QString &, const Changelog &, int) { return text; };
     backend.writeRtfdPackage = [](const AttributedString &, const QString &, QString *error) {

@@ -16,8 +16,8 @@ PublishingBackend PublishFixture::fakeBackend()
     PublishingBackend backend;
     backend.fillText = [](const QString &text, const QString &language, const Changelog &, int limit, const QString &) {
         if (text.contains(QStringLiteral("{{broken")))
-            return FilledText{QStringLiteral("🐞 broken"), QStringLiteral("🐞 Unclosed section at line 1"), {}};
-        return FilledText{QStringLiteral("filled[%1|%2|%3]").arg(text, language).arg(limit), std::nullopt, {}};
+            return FilledText{{}, QStringLiteral("🐞 Unclosed section at line 1")};
+        return FilledText{{QStringLiteral("filled[%1|%2|%3]").arg(text, language).arg(limit).toUtf8()}, std::nullopt};
     };
     backend.fillRichText = [](const AttributedString &text, const QString &language, const Changelog &, int limit) {
         AttributedString filled = text;
