@@ -115,16 +115,31 @@ public:
 
     // First occurrence of `literal` at or after `from` that lies wholly in
     // template text; -1 when there is none.
+    // Only the template text between inserted ranges is searched: change
+    // texts make up most of a filled release, and no occurrence lies there.
     qsizetype find(const QString &literal, qsizetype from = 0) const
     {
-        qsizetype position = from;
-        while ((position = m_text.indexOf(literal, position)) >= 0) {
-            const qsizetype blocking = overlapping(position, position + literal.size());
-            if (blocking < 0)
-                return position;
-            position = m_inserted[blocking].second;
+        const QStringView text(m_text.text());
+        auto next = std::upper_bound(m_inserted.cbegin(), m_inserted.cend(), from,
+                                     [](qsizetype value, const Range &range) { return value < range.second; });
+        qsizetype start = std::max<qsizetype>(from, 0);
+        for (;;) {
+            if (next != m_inserted.cend() && next->first <= start) {
+                start = std::max(start, next->second);
+                ++next;
+                continue;
+            }
+            const qsizetype end = next != m_inserted.cend() ? next->first : text.size();
+            if (end - start >= literal.size()) {
+                const qsizetype position = text.mid(start, end - start).indexOf(literal);
+                if (position >= 0)
+                    return start + position;
+            }
+            if (next == m_inserted.cend())
+                return -1;
+            start = next->second;
+            ++next;
         }
-        return -1;
     }
 
     bool contains(const QString &literal) const { return find(literal) >= 0; }

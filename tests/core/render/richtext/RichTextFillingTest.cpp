@@ -331,12 +331,18 @@ TEST(RichTextFillingTest, ReleaseDescriptionGoesToTheReleaseLevelContent)
         EXPECT_EQ(RichTextFilling::fillReleaseRTFD(*release, item, section, c.lang, *f.changelog).text(), c.expected)
             << c.lang.toStdString();
 
-    // Inserted text is never taken for a tag.
+    // Inserted text is never taken for a tag, wherever the template text
+    // around it is.
     release->setContent(QStringLiteral("uses {{version_major}} literally"));
-    EXPECT_EQ(RichTextFilling::fillReleaseRTFD(*release, {}, plain(QStringLiteral("{{content}}|{{version_major}}")),
-                                               QStringLiteral("en"), *f.changelog)
-                  .text(),
-              QStringLiteral("uses {{version_major}} literally|1"));
+    const std::pair<QString, QString> inserted[] = {
+        {QStringLiteral("{{content}}|{{version_major}}"), QStringLiteral("uses {{version_major}} literally|1")},
+        {QStringLiteral("[{{content}}|{{version_major}}"), QStringLiteral("[uses {{version_major}} literally|1")},
+        {QStringLiteral("[{{content}}]"), QStringLiteral("[uses {{version_major}} literally]")},
+    };
+    for (const auto &[templ, expected] : inserted)
+        EXPECT_EQ(RichTextFilling::fillReleaseRTFD(*release, {}, plain(templ), QStringLiteral("en"), *f.changelog).text(),
+                  expected)
+            << templ.toStdString();
 }
 
 TEST(RichTextFillingTest, ChangeEntries)
