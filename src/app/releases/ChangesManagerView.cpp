@@ -173,7 +173,15 @@ ChangesManagerView::ChangesManagerView(const PanelContext &context, QWidget *par
 
     buildToolBar();
 
-    selectOnAppear();
+    if (m_context.outOfView) {
+        // Built ahead while another panel is shown: the list and the editor
+        // of the release it will select are made now; sharing it and the
+        // rest of coming into view wait for the first show.
+        takeRememberedSelection();
+        m_putAway = true;
+    } else {
+        selectOnAppear();
+    }
     syncTrashButtons();
     applyColors();
 }
@@ -184,28 +192,29 @@ ChangesManagerView::~ChangesManagerView()
         m_context.window->removeEventFilter(this);
 }
 
+void ChangesManagerView::takeRememberedSelection()
+{
+    const ReleasePtr initial =
+        ReleaseListing::initialSelection(*m_changelog, UserDefaults::standard().lastReleaseSelectionForAppear());
+    if (!initial || initial != m_selection) {
+        m_selection = initial;
+        m_selectionWatch->clear();
+        if (initial)
+            m_selectionWatch->watch(initial->objectWillChange);
+        showEditor();
+    }
+    if (initial)
+        syncListSelection();
+}
+
 void ChangesManagerView::selectOnAppear()
 {
     // The selection when the list comes into view.
-    const ReleasePtr initial =
-        ReleaseListing::initialSelection(*m_changelog, UserDefaults::standard().lastReleaseSelectionForAppear());
-    if (!initial) {
+    takeRememberedSelection();
+    if (!m_selection)
         Logger::global().debug(QStringLiteral("onAppear first selection == nil"));
-        m_selection = nullptr;
-        m_selectionWatch->clear();
-        showEditor();
-    } else {
-        const bool changed = initial != m_selection;
-        m_selection = initial;
-        if (m_context.shared)
-            m_context.shared->releaseState.setSelectedRelease(initial);
-        if (changed) {
-            m_selectionWatch->clear();
-            m_selectionWatch->watch(initial->objectWillChange);
-            showEditor();
-        }
-        syncListSelection();
-    }
+    else if (m_context.shared)
+        m_context.shared->releaseState.setSelectedRelease(m_selection);
     // A request of the "Add Release" command made before the panel came up.
     QTimer::singleShot(0, this, &ChangesManagerView::answerAddReleaseRequest);
 }

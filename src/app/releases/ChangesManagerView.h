@@ -34,7 +34,9 @@ class Subscription;
 //
 // The document window keeps the panel while others are shown: hidden, it
 // keeps following the model, and each time it is shown again it selects and
-// shares the remembered release as when it was built.
+// shares the remembered release as when it was built. Built ahead out of
+// view, it makes its list and the editor of that release at once and
+// shares the release, logs and answers requests only when first shown.
 class ChangesManagerView : public QWidget
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ private:
     // remembered in "lastReleaseSelectionForAppear" (or the first) and shares
     // it, and answers an "Add Release" request made meanwhile.
     void selectOnAppear();
+    // The release remembered in "lastReleaseSelectionForAppear" (or the
+    // first) selected in the list and the editor, without sharing it.
+    void takeRememberedSelection();
     void buildToolBar();
     void showEditor();
     void selectionTrashCheck();

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <QWindow>
 
 namespace tq {
 
@@ -55,6 +56,11 @@ DocumentWindow::DocumentWindow(DocumentController &controller, std::unique_ptr<S
     m_blank = new QWidget(m_stack);
     m_stack->addWidget(m_blank);
     setCentralWidget(m_stack);
+
+    m_buildAhead = new QTimer(this);
+    m_buildAhead->setSingleShot(true);
+    m_buildAhead->setInterval(0);
+    connect(m_buildAhead, &QTimer::timeout, this, &DocumentWindow::buildPanelsAhead);
 
     m_errorHandling = new ErrorHandling(this);
     m_alertHandling = new AlertHandling(this);
@@ -100,6 +106,8 @@ void DocumentWindow::replaceDocument(std::unique_ptr<ShellDocument> document)
         if (sheet && sheet->isVisible())
             sheet->reject();
     }
+    m_buildAhead->stop();
+    m_paintedDocument = false;
     dropKeptPanels();
     delete m_panel;
     m_panel = nullptr;
@@ -184,18 +192,48 @@ void DocumentWindow::showPanel(Panel panel)
         const QList<QAction *> before = m_toolBar->actions();
         m_panel = PanelFactory::create(panel, panelContext());
         m_stack->addWidget(m_panel);
-        if (PanelFactory::keepsPanel(panel)) {
-            KeptPanel &entry = m_keptPanels[int(panel)];
-            entry.widget = m_panel;
-            for (QAction *action : m_toolBar->actions()) {
-                if (!before.contains(action))
-                    entry.toolBarActions.append(action);
-            }
-        }
+        keepPanel(panel, m_panel, before);
     }
     m_stack->setCurrentWidget(m_panel);
     focusPanel();
     emit panelShown(panel);
+}
+
+void DocumentWindow::keepPanel(Panel panel, QWidget *widget, const QList<QAction *> &before)
+{
+    if (!PanelFactory::keepsPanel(panel))
+        return;
+    KeptPanel &entry = m_keptPanels[int(panel)];
+    entry.widget = widget;
+    for (QAction *action : m_toolBar->actions()) {
+        if (!before.contains(action))
+            entry.toolBarActions.append(action);
+    }
+}
+
+void DocumentWindow::buildPanelsAhead()
+{
+    for (const Panel panel : PanelFactory::keptPanels()) {
+        if ((m_hasPanel && panel == m_shownPanel) || m_keptPanels.value(int(panel)).widget)
+            continue;
+        PanelContext context = panelContext();
+        context.outOfView = true;
+        const QList<QAction *> before = m_toolBar->actions();
+        QWidget *widget = PanelFactory::build(panel, context);
+        if (!widget)
+            continue;
+        // Not the stack's current widget: it stays hidden, and so do the
+        // toolbar items it added, until the panel is shown.
+        m_stack->addWidget(widget);
+        keepPanel(panel, widget, before);
+        KeptPanel &entry = m_keptPanels[int(panel)];
+        for (const QPointer<QAction> &action : std::as_const(entry.toolBarActions)) {
+            if (action && action->isVisible()) {
+                action->setVisible(false);
+                entry.hiddenActions.append(action);
+            }
+        }
+    }
 }
 
 void DocumentWindow::putAwayPanel()
@@ -339,7 +377,36 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
     if (m_controller.isFirstWindow(this))
         UserDefaults::standard().setValue(kFrameKey, saveGeometry());
     event->accept();
+    m_buildAhead->stop();
     m_controller.windowClosing(this);
+}
+
+bool DocumentWindow::event(QEvent *event)
+{
+    // A window paints on an update request, and first on the expose of its
+    // native window (see eventFilter).
+    if (event->type() == QEvent::UpdateRequest)
+        notePainting();
+    return QMainWindow::event(event);
+}
+
+bool DocumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        notePainting();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DocumentWindow::notePainting()
+{
+    // The window paints right after this: the document is then in view, and
+    // what is left to build ahead waits for the events queued behind that
+    // frame.
+    if (m_paintedDocument || !isVisible() || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    m_paintedDocument = true;
+    if (!PanelFactory::keptPanels().isEmpty())
+        m_buildAhead->start();
 }
 
 void DocumentWindow::showEvent(QShowEvent *event)
@@ -351,6 +418,10 @@ void DocumentWindow::showEvent(QShowEvent *event)
         const QByteArray frame = UserDefaults::standard().value(kFrameKey).toByteArray();
         if (!frame.isEmpty())
             restoreGeometry(frame);
+    }
+    if (QWindow *handle = windowHandle(); handle && handle != m_watchedWindow) {
+        handle->installEventFilter(this);
+        m_watchedWindow = handle;
     }
     m_document->setDocumentUrl(m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath));
 }

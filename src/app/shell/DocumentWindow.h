@@ -11,6 +11,8 @@
 
 class QAction;
 class QStackedWidget;
+class QTimer;
+class QWindow;
 class QToolBar;
 
 namespace tq {
@@ -24,6 +26,11 @@ class ShellDocument;
 // document's current panel, built by PanelFactory), the release-notes sheet
 // while the document asks for it, the file name and an edited marker in its
 // title, and carries the document's error and alert presenters.
+//
+// Once the window has painted a document, it builds the panels it keeps
+// (PanelReuse::Keep) ahead in idle time, out of view, so that the first
+// switch to one only shows it; a replaced document has them built again
+// after the window painted it, and a closed window builds nothing more.
 //
 // Panels reach their document through their PanelContext; application-wide
 // code reaches the focused document through
@@ -77,6 +84,8 @@ signals:
     void panelShown(tq::Panel panel);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -91,6 +100,14 @@ private:
     };
 
     void focusPanel();
+    // Notes the panel just built and the toolbar actions it added (those
+    // not in `before`) when the window keeps it.
+    void keepPanel(Panel panel, QWidget *widget, const QList<QAction *> &before);
+    // The window is about to paint: the first time after its document came
+    // in, the kept panels are built ahead once the events queued behind
+    // that frame are done.
+    void notePainting();
+    void buildPanelsAhead();
     void putAwayPanel();
     void dropKeptPanels();
     void connectDocument();
@@ -114,6 +131,11 @@ private:
     Panel m_shownPanel = Panel::Welcome;
     bool m_hasPanel = false;
     QHash<int, KeptPanel> m_keptPanels;
+    // Started when the window has painted its document; builds the kept
+    // panels not built yet.
+    QTimer *m_buildAhead = nullptr;
+    bool m_paintedDocument = false;
+    QPointer<QWindow> m_watchedWindow;
     QPointer<ReleaseNotesView> m_releaseNotes;
     ErrorHandling *m_errorHandling = nullptr;
     AlertHandling *m_alertHandling = nullptr;

@@ -19,6 +19,12 @@ struct SharedState;
 // The toolbar shows nothing of other panels when a panel is built, so a panel
 // adds its title and buttons to it freely; they go away with the panel, or
 // hide and come back with a panel the window keeps.
+//
+// A panel the window keeps may be built ahead, out of view, while another
+// panel is shown (`outOfView`): it then makes what it shows but does nothing
+// of coming into view (sharing a selection, logging its appearance,
+// answering requests) until it is first shown. Its toolbar items are hidden
+// by the window as soon as it is built.
 struct PanelContext
 {
     DocumentWindow *window = nullptr;
@@ -26,6 +32,7 @@ struct PanelContext
     std::shared_ptr<Changelog> changelog;
     SharedState *shared = nullptr;
     QToolBar *toolBar = nullptr;
+    bool outOfView = false;
 };
 
 // How a panel switch is remembered: the toolbar buttons of the panels and the

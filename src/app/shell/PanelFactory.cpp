@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tq {
 
 namespace {
@@ -18,7 +20,7 @@ QHash<int, PanelFactory::Builder> &builders()
     return registry;
 }
 
-QSet<int> &keptPanels()
+QSet<int> &keptSet()
 {
     static QSet<int> kept;
     return kept;
@@ -29,20 +31,20 @@ void PanelFactory::registerPanel(Panel panel, Builder builder, PanelReuse reuse)
 {
     builders().insert(int(panel), std::move(builder));
     if (reuse == PanelReuse::Keep)
-        keptPanels().insert(int(panel));
+        keptSet().insert(int(panel));
     else
-        keptPanels().remove(int(panel));
+        keptSet().remove(int(panel));
 }
 
 void PanelFactory::unregisterPanel(Panel panel)
 {
     builders().remove(int(panel));
-    keptPanels().remove(int(panel));
+    keptSet().remove(int(panel));
 }
 
 bool PanelFactory::keepsPanel(Panel panel)
 {
-    return keptPanels().contains(int(panel)) && hasPanel(panel);
+    return keptSet().contains(int(panel)) && hasPanel(panel);
 }
 
 bool PanelFactory::hasPanel(Panel panel)
@@ -50,13 +52,27 @@ bool PanelFactory::hasPanel(Panel panel)
     return builders().contains(int(panel));
 }
 
-QWidget *PanelFactory::create(Panel panel, const PanelContext &context)
+QList<Panel> PanelFactory::keptPanels()
+{
+    QList<Panel> panels;
+    for (const int panel : std::as_const(keptSet())) {
+        if (hasPanel(Panel(panel)))
+            panels.append(Panel(panel));
+    }
+    std::sort(panels.begin(), panels.end());
+    return panels;
+}
+
+QWidget *PanelFactory::build(Panel panel, const PanelContext &context)
 {
     const auto it = builders().constFind(int(panel));
-    if (it != builders().constEnd() && *it) {
-        if (QWidget *widget = (*it)(context))
-            return widget;
-    }
+    return it != builders().constEnd() && *it ? (*it)(context) : nullptr;
+}
+
+QWidget *PanelFactory::create(Panel panel, const PanelContext &context)
+{
+    if (QWidget *widget = build(panel, context))
+        return widget;
     if (panel == Panel::Welcome)
         return new WelcomeView(context);
     return new PlaceholderPanel(panel, context);

@@ -2,6 +2,7 @@
 
 #include "PanelContext.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -40,7 +41,9 @@ namespace tq {
 // switch, with the toolbar items it added while it was built. A kept panel
 // keeps following its model while hidden and does again, each time it is
 // shown (a non-spontaneous show event), what it must do on coming into view;
-// it adds toolbar items only while it is built. A panel reaches the
+// it adds toolbar items only while it is built. Once a window has painted,
+// it builds the kept panels it does not show ahead in idle time, out of view
+// (PanelContext::outOfView), so that the first switch to one only shows it. A panel reaches the
 // document through the context (context.document / context.changelog) and
 // switches panels with DocumentWindow::switchPanel. A panel widget that has a
 // sidebar offers a slot `void toggleSidebar()` (under `public slots:` or
@@ -60,8 +63,14 @@ public:
     // Whether a window keeps the panel it built (see above).
     static bool keepsPanel(Panel panel);
 
+    // The panels registered with PanelReuse::Keep.
+    static QList<Panel> keptPanels();
+
     // A new panel widget (without parent); a placeholder when none is registered.
     static QWidget *create(Panel panel, const PanelContext &context);
+    // The registered builder's panel widget (without parent); nullptr when
+    // none is registered or the builder makes none for this context.
+    static QWidget *build(Panel panel, const PanelContext &context);
 
     // The panel's name as shown in placeholders and titles.
     static QString title(Panel panel);
