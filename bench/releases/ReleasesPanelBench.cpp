@@ -9,8 +9,10 @@
 // that part): the wall time and the main-thread CPU time from the step to
 // the frame that shows its result, on the large document. The panel is opened
 // in a new window of its own and by the menu command of Ctrl+1 in a document
-// window already on screen that has shown web views: the first time, when
-// the window builds the panel, and again, when it shows the panel it kept. A
+// window already on screen that has shown web views: the first time after
+// the window painted the document, once it has built the panel ahead in idle
+// time; at once after a Revert, when the switch builds the panel; and again,
+// when it shows the panel it kept. A
 // keystroke is set against one in a plain text field beside a web view in
 // the same window.
 //
@@ -428,10 +430,21 @@ OpenFrames openFrames(const std::function<std::unique_ptr<ChangesManagerView>()>
     return frames;
 }
 
-// The releases panel by Ctrl+1 in a document window, built and kept.
+// The releases panel by Ctrl+1 in a document window: built ahead by the
+// window while it stood idle, built on the switch, and kept.
 struct ShellFrames {
-    OpenFrames built, kept;
+    OpenFrames ahead, built, kept;
 };
+
+// Runs the event loop until the window has built the releases panel ahead.
+bool untilBuiltAhead(DocumentWindow *window)
+{
+    QElapsedTimer giveUp;
+    giveUp.start();
+    while (!window->findChild<ChangesManagerView *>() && giveUp.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return window->findChild<ChangesManagerView *>() != nullptr;
+}
 
 ShellFrames ctrl1Frames(Document &doc)
 {
@@ -466,29 +479,45 @@ ShellFrames ctrl1Frames(Document &doc)
         frames.cpu.push_back(time.cpuMs);
         frames.settled.push_back(settled);
     };
+    // Ctrl+1 and the time until the previews have made their web views.
+    auto ctrl1Settled = [&](OpenFrames &frames, bool counted) {
+        QElapsedTimer wall;
+        wall.start();
+        const FrameTime shown = ctrl1();
+        untilWebViewsMade(window->panelWidget());
+        const double settled = double(wall.nsecsElapsed()) / 1e6;
+        if (counted)
+            note(frames, shown, settled);
+        idle(100);
+    };
     ShellFrames frames;
     // The first round loads the web engine and is left out.
     for (int i = 0; i < 8; ++i) {
-        if (i > 0) {
-            window->replaceDocument(document());
-            idle(150);
-        }
-        QElapsedTimer wall;
-        wall.start();
-        const FrameTime built = ctrl1();
-        untilWebViewsMade(window->panelWidget());
-        const double settled = double(wall.nsecsElapsed()) / 1e6;
+        const bool counted = i > 0;
+        // A new document (a Revert), looked at for a moment: the window
+        // builds the panel ahead meanwhile.
         if (i > 0)
-            note(frames.built, built, settled);
-        idle(100);
+            window->replaceDocument(document());
+        if (!untilBuiltAhead(window)) {
+            std::printf("(the window built no releases panel ahead)\n");
+            break;
+        }
+        idle(150);
+        ctrl1Settled(frames.ahead, counted);
         for (int again = 0; again < 2; ++again) {
             showPublisher->trigger();
             idle(150);
             const FrameTime kept = ctrl1();
-            if (i > 0)
+            if (counted)
                 note(frames.kept, kept, kept.wallMs);
             idle(100);
         }
+        showPublisher->trigger();
+        idle(100);
+        // Ctrl+1 at once after a Revert, before the window could build the
+        // panel ahead: the switch builds it.
+        window->replaceDocument(document());
+        ctrl1Settled(frames.built, counted);
         showPublisher->trigger();
         idle(100);
     }
@@ -511,9 +540,10 @@ void frames()
         return panel;
     });
     // As Ctrl+1 does: the menu command in the document's window, on screen
-    // on the publisher panel. The window builds the releases panel the first
-    // time and keeps it, so later switches only show it again; a Revert (a
-    // new document in the window) makes the next switch build it again.
+    // on the publisher panel. The window builds the releases panel ahead once
+    // it has painted the document, or on a switch that comes first, and
+    // keeps it, so later switches only show it again; a Revert (a new
+    // document in the window) drops it.
     const ShellFrames inWindow = ctrl1Frames(doc);
 
     OpenPanel open(doc);
@@ -574,8 +604,13 @@ void frames()
         std::printf("  %-40s %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n", what, ow, oc,
                     oc / 16.0);
     };
-    ctrl1Line("panel built (first time): list, editor", inWindow.built);
-    std::printf("  %-40s %7.1f ms\n", "panel built: previews' web views made", medianOf(inWindow.built.settled));
+    std::printf("  (first Ctrl+1 on a document: the bench waits until the window has built the panel ahead in idle\n"
+                "  time after painting the document, as a user who looks at the window for a moment)\n");
+    ctrl1Line("first Ctrl+1, built ahead: list, editor", inWindow.ahead);
+    std::printf("  %-40s %7.1f ms\n", "built ahead: previews' web views made", medianOf(inWindow.ahead.settled));
+    std::printf("  (Ctrl+1 at once after a Revert, before the window could build ahead: the switch builds it)\n");
+    ctrl1Line("built on the switch: list, editor", inWindow.built);
+    std::printf("  %-40s %7.1f ms\n", "built on the switch: web views made", medianOf(inWindow.built.settled));
     ctrl1Line("panel kept (shown again): list, editor", inWindow.kept);
     const double sw = medianOf(selectWall), sc = medianOf(selectCpu);
     std::printf("select another release                    %7.1f ms (%6.1f ms CPU; %.2f of a 16 ms frame, goal at most 1)\n",
