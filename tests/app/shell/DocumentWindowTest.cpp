@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -193,6 +194,86 @@ TEST_F(DocumentWindowTest, KeptPanelsAreShownAgainWithOnlyTheirToolbarItems)
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(built, 2);
     EXPECT_EQ(shownItems(), templatesItems);
+}
+
+TEST_F(DocumentWindowTest, KeptPanelsAreBuiltAheadOutOfViewOnceTheWindowHasPaintedItsDocument)
+{
+    int built = 0;
+    QList<bool> outOfView;
+    PanelFactory::registerPanel(
+        Panel::Templates,
+        [&](const PanelContext &context) -> QWidget * {
+            ++built;
+            outOfView.append(context.outOfView);
+            context.toolBar->addWidget(new QLabel(QStringLiteral("templates toolbar")));
+            context.toolBar->addAction(QStringLiteral("templates action"));
+            return new QLabel(QStringLiteral("templates"));
+        },
+        PanelReuse::Keep);
+    // The toolbar items a user sees.
+    auto shownActions = [](DocumentWindow *window) {
+        QList<QAction *> shown;
+        for (QAction *action : window->toolBar()->actions()) {
+            if (action->isVisible())
+                shown.append(action);
+        }
+        return shown;
+    };
+    auto waitForBuilds = [&built](int count) {
+        for (int i = 0; i < 100 && built < count; ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+    };
+
+    // A window closed, or a document replaced, before it painted builds
+    // nothing for it.
+    DocumentWindow *closed = controller->newDocument();
+    closed->show();
+    closed->close();
+    QTest::qWait(50);
+    EXPECT_EQ(built, 0);
+
+    DocumentWindow *window = controller->newDocument();
+    ASSERT_EQ(window->shownPanel(), Panel::Welcome);
+    window->show();
+    window->replaceDocument(factory.createNew());
+    EXPECT_EQ(built, 0);
+    const QList<QAction *> welcomeActions = shownActions(window);
+    waitForBuilds(1);
+    ASSERT_EQ(built, 1);
+    EXPECT_EQ(outOfView, QList<bool>{true});
+    QPointer<QWidget> ahead;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text() == QLatin1String("templates"))
+            ahead = label;
+    }
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_NE(window->panelWidget(), ahead.data());
+    EXPECT_EQ(window->shownPanel(), Panel::Welcome);
+    EXPECT_EQ(shownActions(window), welcomeActions);
+
+    // The first switch shows the panel built ahead with its toolbar items.
+    window->switchPanel(Panel::Templates, PanelMemory::Forget);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(window->panelWidget(), ahead.data());
+    EXPECT_TRUE(ahead->isVisible());
+    const QList<QAction *> templatesActions = shownActions(window);
+    EXPECT_EQ(templatesActions.size(), 2);
+    window->switchPanel(Panel::Welcome, PanelMemory::Forget);
+    EXPECT_FALSE(shownActions(window).contains(templatesActions.constFirst()));
+
+    // Another document drops it, and it is built again once the window
+    // painted the new one.
+    window->replaceDocument(factory.createNew());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ahead.isNull());
+    waitForBuilds(2);
+    EXPECT_EQ(built, 2);
+    EXPECT_EQ(outOfView, (QList<bool>{true, true}));
+    QTest::qWait(50);
+    EXPECT_EQ(built, 2);
+    window->setEdited(false);
 }
 
 TEST_F(DocumentWindowTest, SlideShowArrowsAndDots)

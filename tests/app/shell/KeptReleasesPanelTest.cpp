@@ -1,10 +1,13 @@
 // The releases panel a document window keeps while other panels are shown:
-// shown again, it is as a panel built at that moment would be.
+// shown again, it is as a panel built at that moment would be. A window on
+// another panel builds it ahead, out of view, once it has painted.
 
+#include "LogCapture.h"
 #include "ShellFakes.h"
 
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
+#include "shell/MenuCommands.h"
 #include "shell/ModelDocument.h"
 #include "shell/PanelFactory.h"
 #include "shell/SharedState.h"
@@ -28,6 +31,7 @@
 #include <QImage>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +50,7 @@ protected:
     void SetUp() override
     {
         UserDefaults::standard().clear();
-        UserDefaults::standard().setLastUsedPanel(int(Panel::Changes));
+        UserDefaults::standard().setLastUsedPanel(int(firstPanel()));
         UserDefaults::standard().setLastUsedAppBuild(std::numeric_limits<qint32>::max()); // no release notes
         registerReleasesExtension();
         controller = std::make_unique<DocumentController>(factory, dialogs, shared, recoveryDir.path());
@@ -55,6 +59,7 @@ protected:
         changelog = window->document()->changelog();
         panel = qobject_cast<ChangesManagerView *>(window->panelWidget());
     }
+    virtual Panel firstPanel() const { return Panel::Changes; }
     void TearDown() override
     {
         controller.reset();
@@ -193,6 +198,117 @@ TEST_F(KeptReleasesPanelTest, FollowsAnAppearanceChangeMadeWhileHidden)
     EXPECT_EQ(addIcon(window->toolBar()), addIcon(&toolBar));
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
         EXPECT_EQ(panel->palette().color(role), fresh.palette().color(role)) << int(role);
+}
+
+class ReleasesPanelBuiltAheadTest : public KeptReleasesPanelTest
+{
+protected:
+    Panel firstPanel() const override { return Panel::Welcome; }
+    ChangesManagerView *waitForPanelBuiltAhead()
+    {
+        for (int i = 0; i < 200 && !window->findChild<ChangesManagerView *>(); ++i)
+            QTest::qWait(10);
+        return window->findChild<ChangesManagerView *>();
+    }
+    QAction *menuAction(const QString &name) const { return controller->menuCommands().action(name); }
+};
+
+TEST_F(ReleasesPanelBuiltAheadTest, SharesNothingAndLogsNoAppearanceUntilItIsShown)
+{
+    ASSERT_FALSE(panel);
+    const ReleasePtr shared0 = changelog->releases().constFirst();
+    const ReleasePtr remembered = ReleaseEdits::addRelease(*changelog, Version(2, 0, 0, false, 0, QString()));
+    ASSERT_NE(shared0, remembered);
+    shared.releaseState.setSelectedRelease(shared0);
+    UserDefaults::standard().setLastReleaseSelectionForAppear(idText(remembered));
+    controller->setFocusedWindow(window);
+
+    LogCapture log;
+    ChangesManagerView *ahead = waitForPanelBuiltAhead();
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_EQ(window->shownPanel(), Panel::Welcome);
+    for (const QString &line : log.texts())
+        EXPECT_FALSE(line.contains(QStringLiteral("onAppear"))) << line.toStdString();
+    EXPECT_EQ(shared.releaseState.selectedRelease(), shared0);
+    for (QAction *action : window->toolBar()->actions())
+        EXPECT_FALSE(action->isVisible() && action->objectName() == QLatin1String("toolBarAddRelease"));
+
+    // "Add change" adds to the release shared when it was chosen, then shows
+    // the panel, which selects and shares the remembered one.
+    const qsizetype before0 = shared0->changes().size();
+    const qsizetype beforeRemembered = remembered->changes().size();
+    log.clear();
+    menuAction(QStringLiteral("addChange_5"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shared0->changes().size(), before0 + 1);
+    EXPECT_EQ(remembered->changes().size(), beforeRemembered);
+    EXPECT_EQ(window->panelWidget(), ahead);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_EQ(ahead->selection(), remembered);
+    EXPECT_EQ(shared.releaseState.selectedRelease(), remembered);
+    EXPECT_TRUE(log.texts().filter(QStringLiteral("onAppear")).size() > 0) << log.texts().join(u'\n').toStdString();
+    bool addShown = false;
+    for (QAction *action : window->toolBar()->actions())
+        addShown = addShown || (action->isVisible() && action->objectName() == QLatin1String("toolBarAddRelease"));
+    EXPECT_TRUE(addShown);
+
+    menuAction(QStringLiteral("addChange_5"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shared0->changes().size(), before0 + 1);
+    EXPECT_EQ(remembered->changes().size(), beforeRemembered + 1);
+}
+
+TEST_F(ReleasesPanelBuiltAheadTest, TheFirstSwitchShowsTheDocumentAsEditedMeanwhile)
+{
+    ChangesManagerView *ahead = waitForPanelBuiltAhead();
+    ASSERT_TRUE(ahead);
+    ReleaseEditorView *editorAhead = ahead->editor();
+
+    // Edits made while another panel is shown: a new release, remembered by
+    // another window, with a change and its text.
+    const ReleasePtr added = ReleaseEdits::addRelease(*changelog, Version(3, 0, 0, false, 0, QString()));
+    const ChangePtr change = ReleaseEdits::addChange(*changelog, added, TypeEnum::Fixed);
+    ReleaseEdits::setChangeText(change, QStringLiteral("Made while the panel waited"));
+    emit changelog->contentChanged();
+    UserDefaults::standard().setLastReleaseSelectionForAppear(idText(added));
+    QCoreApplication::processEvents();
+
+    show(Panel::Changes);
+    ASSERT_EQ(window->panelWidget(), ahead);
+    EXPECT_EQ(ahead->listModel()->rowCount(), changelog->releases().size());
+    EXPECT_EQ(ahead->selection(), added);
+    EXPECT_EQ(ahead->listView()->currentIndex().row(), ahead->listModel()->rowOf(added));
+    ReleaseEditorView *editor = ahead->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor, editorAhead); // shown with the editor made ahead
+    EXPECT_EQ(editor->release(), added);
+    const QList<ChangeListRowView *> rows = editor->rows();
+    ASSERT_EQ(rows.size(), added->changes().size());
+    EXPECT_EQ(rows.constLast()->textEditor()->shownText(), QStringLiteral("Made while the panel waited"));
+}
+
+TEST_F(ReleasesPanelBuiltAheadTest, AReplacedDocumentGetsAPanelOfItsOwn)
+{
+    QPointer<ChangesManagerView> first = waitForPanelBuiltAhead();
+    ASSERT_TRUE(first);
+    ModelDocumentFactory models;
+    std::unique_ptr<ShellDocument> replacement = models.createNew();
+    replacement->setCurrentPanel(Panel::Welcome);
+    const ChangelogPtr replaced = replacement->changelog();
+    ReleaseEdits::addRelease(*replaced, Version(7, 0, 0, false, 0, QString()));
+    window->replaceDocument(std::move(replacement));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    ChangesManagerView *second = waitForPanelBuiltAhead();
+    ASSERT_TRUE(second);
+    show(Panel::Changes);
+    ASSERT_EQ(window->panelWidget(), second);
+    EXPECT_EQ(second->listModel()->rowCount(), replaced->releases().size());
+    EXPECT_TRUE(replaced->releases().contains(second->selection()));
+    EXPECT_EQ(shared.releaseState.selectedRelease(), second->selection());
+    window->setEdited(false);
 }
 
 } // namespace
