@@ -351,6 +351,7 @@ FrameTime untilPainted(const std::function<QList<QWidget *>()> &step)
     PaintWatch watch(wall, cpu);
     watch.setRoots(step());
     QTimer giveUp;
+    giveUp.setSingleShot(true);
     giveUp.start(10000);
     while (!watch.allPainted() && giveUp.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -362,6 +363,7 @@ FrameTime untilPainted(const std::function<QList<QWidget *>()> &step)
 void untilWebViewsMade(QWidget *panel)
 {
     QTimer giveUp;
+    giveUp.setSingleShot(true);
     giveUp.start(20000);
     auto made = [&] {
         const QList<WebViewHost *> hosts = panel->findChildren<WebViewHost *>();
