@@ -225,13 +225,22 @@ TEST_F(DocumentWindowTest, KeptPanelsAreBuiltAheadOutOfViewOnceTheWindowHasPaint
         QTest::qWait(20);
     };
 
-    // A window closed, or a document replaced, before it painted builds
-    // nothing for it.
-    DocumentWindow *closed = controller->newDocument();
-    closed->show();
-    closed->close();
-    QTest::qWait(50);
-    EXPECT_EQ(built, 0);
+    // A window closed, or a document replaced, before the window was idle
+    // builds nothing for it: closed before it painted, and closed once it
+    // painted, with the build waiting.
+    for (const bool exposed : {false, true}) {
+        DocumentWindow *closed = controller->newDocument();
+        // Kept a while after it closed, as a window still on its way out.
+        closed->setAttribute(Qt::WA_DeleteOnClose, false);
+        closed->show();
+        if (exposed)
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(closed));
+        ASSERT_EQ(built, 0);
+        ASSERT_TRUE(closed->close());
+        QTest::qWait(50);
+        EXPECT_EQ(built, 0) << exposed;
+        delete closed;
+    }
 
     DocumentWindow *window = controller->newDocument();
     ASSERT_EQ(window->shownPanel(), Panel::Welcome);
