@@ -10,6 +10,7 @@
 #include "platform/LocalCalendar.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
+#include "render/FillingShape.h"
 #include "render/OutputBudget.h"
 #include "render/TemplateBuilder.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -86,9 +88,13 @@ struct OutputTooLarge {
 
 // The budget of the filling running on this thread (set by withinBudget).
 thread_local qint64 t_outputBudget = OutputBudget::kFloor;
+// When set, the longest length checked on this thread goes here.
+thread_local qsizetype *t_longestChecked = nullptr;
 
 void checkBudget(qsizetype length)
 {
+    if (t_longestChecked && length > *t_longestChecked)
+        *t_longestChecked = length;
     if (length > t_outputBudget)
         throw OutputTooLarge();
 }
@@ -112,6 +118,7 @@ public:
 
     const AttributedString &text() const { return m_text; }
     qsizetype length() const { return m_text.length(); }
+    bool holdsInserted() const { return !m_inserted.isEmpty(); }
 
     // First occurrence of `literal` at or after `from` that lies wholly in
     // template text; -1 when there is none.
@@ -365,6 +372,19 @@ public:
         }
         return nullptr;
     }
+    // Calls `f(value)` for every entry, in the order they were first set.
+    template<class F>
+    void forEach(F f) const
+    {
+        for (const auto &entry : m_entries)
+            f(entry.second);
+    }
+    template<class F>
+    void forEach(F f)
+    {
+        for (auto &entry : m_entries)
+            f(entry.second);
+    }
 
 private:
     QVarLengthArray<std::pair<QString, T>, 16> m_entries;
@@ -545,46 +565,68 @@ Scope releaseScope(const Release &release, const QString &lang, const Scope *par
     return scope;
 }
 
-FillText fillEntry(const FillText &entryTemplate, const Change &change, RichTextFilling::EntryKind kind,
-                   const QString &lang, [[maybe_unused]] const Changelog &changelog, const Scope &parent)
+// What a change gives its entry: the values of its tags and the titles of
+// its tags, in order.
+struct EntryValues
+{
+    QString typeName;
+    QString emoji;
+    QString content;
+    QString category;
+    QStringList tags;
+};
+
+EntryValues entryValues(const Change &change, RichTextFilling::EntryKind kind, const QString &lang,
+                        const Scope &parent)
+{
+    EntryValues values;
+    values.typeName = parent.names()[size_t(change.type().rawValue())];
+    if (kind == RichTextFilling::EntryKind::List)
+        values.emoji = change.type().emoji();
+    values.content = change.content(lang);
+    values.category = change.category() ? change.category()->title() : QString();
+    for (const TagPtr &t : change.tags()) {
+        if (t)
+            values.tags.append(t->title());
+    }
+    return values;
+}
+
+FillText fillEntry(const FillText &entryTemplate, const EntryValues &values, RichTextFilling::EntryKind kind,
+                   const Scope &parent)
 {
     FillText entry = entryTemplate;
     const bool list = kind == RichTextFilling::EntryKind::List;
-    const QString typeName = parent.names()[size_t(change.type().rawValue())];
-    const QString category = change.category() ? change.category()->title() : QString();
 
     Scope scope;
     scope.parent = &parent;
-    scope.values.insert(QStringLiteral("type"), {typeName, false});
-    if (list)
-        scope.values.insert(QStringLiteral("emoji"), {change.type().emoji(), false});
-    else
-        scope.values.insert(QStringLiteral("emoji"), {QString(), false});
-    scope.values.insert(QStringLiteral("content"), {change.content(lang), false});
-    scope.values.insert(QStringLiteral("category"), {category, true});
+    scope.values.insert(QStringLiteral("type"), {values.typeName, false});
+    scope.values.insert(QStringLiteral("emoji"), {values.emoji, false});
+    scope.values.insert(QStringLiteral("content"), {values.content, false});
+    scope.values.insert(QStringLiteral("category"), {values.category, true});
     scope.values.insert(QStringLiteral("tag"), {QString(), false});
 
     if (list) {
-        fillFirst(entry, QStringLiteral("type"), {typeName, false});
-        fillFirst(entry, QStringLiteral("emoji"), {change.type().emoji(), false});
+        fillFirst(entry, QStringLiteral("type"), {values.typeName, false});
+        fillFirst(entry, QStringLiteral("emoji"), {values.emoji, false});
     }
-    fillFirst(entry, QStringLiteral("content"), {change.content(lang), false});
+    fillFirst(entry, QStringLiteral("content"), {values.content, false});
 
     // Tag titles take the style of the entry's first "{{tag}}", wherever it is.
     const qsizetype firstTag = entry.find(tag(QStringLiteral("tag")));
     const SharedTextAttributes tagAttributes = firstTag >= 0 ? entry.attributesAt(firstTag) : SharedTextAttributes();
-    fillFirst(entry, QStringLiteral("category"), {category, true});
+    fillFirst(entry, QStringLiteral("category"), {values.category, true});
 
     if (const std::optional<FillText::Pair> pair = entry.findPair(QStringLiteral("tags"))) {
         const FillText tagTemplate = entry.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
         FillText tags;
         const QString tagLiteral = tag(QStringLiteral("tag"));
-        for (const TagPtr &t : change.tags()) {
+        for (const QString &title : values.tags) {
             FillText copy = tagTemplate;
             const qsizetype position = copy.find(tagLiteral);
-            if (position < 0 || !t)
+            if (position < 0)
                 continue;
-            copy.replaceInserted(position, tagLiteral.size(), AttributedString(t->title(), tagAttributes));
+            copy.replaceInserted(position, tagLiteral.size(), AttributedString(title, tagAttributes));
             tags.append(copy);
         }
         entry.replace(pair->innerStart, pair->innerEnd - pair->innerStart, tags);
@@ -596,6 +638,181 @@ FillText fillEntry(const FillText &entryTemplate, const Change &change, RichText
     return entry;
 }
 
+// Appends an entry filled the plain way to `out`, within the output budget.
+void appendPlainEntry(AttributedString &out, const FillText &entryTemplate, const EntryValues &values,
+                      RichTextFilling::EntryKind kind, const Scope &parent)
+{
+    const FillText entry = fillEntry(entryTemplate, values, kind, parent);
+    checkBudget(out.length() + entry.length());
+    out.append(entry.text());
+}
+
+// The entries of one part of a filling, filled by shape. Which steps an
+// entry template takes and what they leave of it depend on the template,
+// on the scopes' section flags and on which values are empty (an empty value
+// lets the template text on both sides join, where a marker can form), never
+// on the values themselves, which are not searched. So each shape is filled
+// once the plain way with stand-ins, and every entry of that shape is then
+// appended from the record. Entries whose template holds inserted text, or
+// that the stand-ins cannot tell apart from the template, are filled the
+// plain way. Used by one thread, for as long as the scopes it is given live.
+class EntryShapes
+{
+public:
+    // Appends the entry of `values` filled into `entryTemplate` to `out`,
+    // within the output budget.
+    void appendEntry(AttributedString &out, const FillText &entryTemplate, const EntryValues &values,
+                     RichTextFilling::EntryKind kind, const Scope &parent)
+    {
+        Template *templ = entryTemplate.holdsInserted() ? nullptr : templateOf(entryTemplate, kind, parent);
+        if (templ) {
+            QVarLengthArray<QString, 32> all;
+            const QByteArray key = shapeKey(values, parent, all);
+            if (all.size() <= FillingShape::kMaxValues) {
+                const Shape &shape = shapeOf(*templ, key, values, parent);
+                // A stand-in is at least one character long: no text the
+                // plain filling of these values checks is longer than the
+                // longest the stand-ins' filling checked times the longest
+                // value, so within that the plain filling would not run out
+                // of budget either.
+                qsizetype longest = 1;
+                for (const QString &value : all)
+                    longest = std::max(longest, value.size());
+                const std::span<const QString> span(all.constData(), size_t(all.size()));
+                if (shape.record && shape.longestChecked <= t_outputBudget / longest) {
+                    checkBudget(out.length() + shape.record->filledLength(span));
+                    shape.record->appendFilled(out, span);
+                    return;
+                }
+            }
+        }
+        appendPlainEntry(out, entryTemplate, values, kind, parent);
+    }
+
+private:
+    struct Shape
+    {
+        std::optional<FillingShape> record;  // none where the stand-ins did not come through whole
+        qsizetype longestChecked = 0;
+    };
+    struct Template
+    {
+        AttributedString text;
+        RichTextFilling::EntryKind kind;
+        bool usable = false;
+        QHash<QByteArray, Shape> shapes;
+    };
+
+    Template *templateOf(const FillText &entryTemplate, RichTextFilling::EntryKind kind, const Scope &parent)
+    {
+        for (Template &templ : m_templates) {
+            if (templ.kind == kind && templ.text == entryTemplate.text())
+                return templ.usable ? &templ : nullptr;
+        }
+        Template templ{entryTemplate.text(), kind, !FillingShape::holdsStandIns(entryTemplate.text().text()), {}};
+        for (const QString &name : parent.names())
+            templ.usable = templ.usable && !FillingShape::holdsStandIns(name);
+        m_templates.push_back(std::move(templ));
+        return m_templates.back().usable ? &m_templates.back() : nullptr;
+    }
+
+    // The values an entry can take, in the order of their stand-ins: the
+    // entry's own, its tags' titles, then those of the enclosing scopes.
+    // The key tells which of them are empty, with the sections' flags.
+    static QByteArray shapeKey(const EntryValues &values, const Scope &parent, QVarLengthArray<QString, 32> &all)
+    {
+        QByteArray key;
+        const auto add = [&](const QString &value) {
+            key.append(value.isEmpty() ? '0' : '1');
+            all.append(value);
+        };
+        add(values.typeName);
+        add(values.emoji);
+        add(values.content);
+        add(values.category);
+        key.append('|');
+        for (const QString &title : values.tags)
+            add(title);
+        for (const Scope *s = &parent; s; s = s->parent) {
+            key.append('|');
+            s->values.forEach([&](const TagValue &value) {
+                add(value.text);
+                key.append(value.styled ? 's' : 'p');
+            });
+            key.append('|');
+            s->flags.forEach([&](bool flag) { key.append(flag ? '1' : '0'); });
+        }
+        return key;
+    }
+
+    const Shape &shapeOf(Template &templ, const QByteArray &key, const EntryValues &values, const Scope &parent)
+    {
+        auto it = templ.shapes.constFind(key);
+        if (it != templ.shapes.cend())
+            return *it;
+
+        int next = 0;
+        const auto standInOf = [&next](const QString &value) {
+            const int index = next++;
+            return value.isEmpty() ? QString() : FillingShape::standIn(index);
+        };
+        EntryValues standIns;
+        standIns.typeName = standInOf(values.typeName);
+        standIns.emoji = standInOf(values.emoji);
+        standIns.content = standInOf(values.content);
+        standIns.category = standInOf(values.category);
+        for (const QString &title : values.tags)
+            standIns.tags.append(standInOf(title));
+        // The enclosing scopes again, with stand-ins for their values.
+        std::vector<Scope> scopes;
+        for (const Scope *s = &parent; s; s = s->parent) {
+            scopes.push_back(*s);
+            scopes.back().values.forEach([&](TagValue &value) { value.text = standInOf(value.text); });
+        }
+        for (size_t i = 0; i + 1 < scopes.size(); ++i)
+            scopes[i].parent = &scopes[i + 1];
+
+        // Filled with no budget, noting the longest text it checks.
+        Shape shape;
+        struct Unbounded
+        {
+            qint64 budget = t_outputBudget;
+            qsizetype *longest = t_longestChecked;
+            explicit Unbounded(qsizetype *into)
+            {
+                t_outputBudget = std::numeric_limits<qint64>::max();
+                t_longestChecked = into;
+            }
+            ~Unbounded()
+            {
+                t_outputBudget = budget;
+                t_longestChecked = longest;
+            }
+        };
+        FillText filled;
+        {
+            const Unbounded unbounded(&shape.longestChecked);
+            filled = fillEntry(FillText(templ.text), standIns, templ.kind, scopes.front());
+        }
+        shape.longestChecked = std::max(shape.longestChecked, filled.length());
+        shape.record = FillingShape::record(filled.text(), next);
+        return *templ.shapes.insert(key, std::move(shape));
+    }
+
+    std::vector<Template> m_templates;
+};
+
+// Appends the entry of a change to `out`, by shape when `shapes` is given.
+void appendEntry(AttributedString &out, const FillText &entryTemplate, const Change &change,
+                 RichTextFilling::EntryKind kind, const QString &lang, const Scope &parent, EntryShapes *shapes)
+{
+    const EntryValues values = entryValues(change, kind, lang, parent);
+    if (shapes)
+        shapes->appendEntry(out, entryTemplate, values, kind, parent);
+    else
+        appendPlainEntry(out, entryTemplate, values, kind, parent);
+}
+
 bool holdsGroupedBlock(const FillText &text)
 {
     return text.contains(openMarker(QStringLiteral("changesgrouped")))
@@ -603,7 +820,7 @@ bool holdsGroupedBlock(const FillText &text)
 }
 
 FillText fillGrouped(FillText result, TypeEnum type, const Release &release, const QString &lang,
-                     const Changelog &changelog, const Scope &scope)
+                     const Scope &scope, EntryShapes *shapes)
 {
     if (!holdsGroupedBlock(result))
         return result;
@@ -611,13 +828,12 @@ FillText fillGrouped(FillText result, TypeEnum type, const Release &release, con
     if (!pair)
         return result;
     const FillText entryTemplate = result.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
-    FillText grouped;
+    AttributedString grouped;
     for (const ChangePtr &change : release.changes()) {
         if (change && change->type() == type && TemplateBuilder::isShown(*change))
-            grouped.append(fillEntry(entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, changelog,
-                                     scope));
+            appendEntry(grouped, entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, scope, shapes);
     }
-    result.replace(pair->innerStart, pair->innerEnd - pair->innerStart, grouped.asInserted());
+    result.replace(pair->innerStart, pair->innerEnd - pair->innerStart, FillText(grouped).asInserted());
     result.removeFirst(openMarker(caseName(type)));
     result.removeFirst(closeMarker(caseName(type)));
     return result;
@@ -641,28 +857,29 @@ FillText fillTypeGroup(FillText result, TypeEnum type, const Release &release, c
     return result;
 }
 
+// Fills one release; its entries are filled by shape when `shapes` is given.
 FillText fillRelease(const Release &release, const FillText &changeTemplate, const FillText &sectionTemplate,
-                     const QString &lang, const Changelog &changelog, const Scope &parent)
+                     const QString &lang, const Scope &parent, EntryShapes *shapes)
 {
     const Scope scope = releaseScope(release, lang, &parent);
     FillText result = sectionTemplate;
 
     if (holdsGroupedBlock(result)) {
         for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
-            result = fillGrouped(std::move(result), type, release, lang, changelog, scope);
+            result = fillGrouped(std::move(result), type, release, lang, scope, shapes);
             result = fillTypeGroup(std::move(result), type, release, scope);
         }
     }
 
     // The changes section first, so that the release's own "{{content}}" is
     // the one outside it.
-    FillText changes;
+    AttributedString changes;
     for (const ChangePtr &change : release.changes()) {
         if (change && TemplateBuilder::isShown(*change))
-            changes.append(fillEntry(changeTemplate, *change, RichTextFilling::EntryKind::List, lang, changelog, scope));
+            appendEntry(changes, changeTemplate, *change, RichTextFilling::EntryKind::List, lang, scope, shapes);
     }
     if (const std::optional<FillText::Pair> pair = result.findPair(QStringLiteral("changes")))
-        result.replace(pair->open, pair->end - pair->open, changes.asInserted());
+        result.replace(pair->open, pair->end - pair->open, FillText(changes).asInserted());
 
     fillFirst(result, QStringLiteral("version_major"), *scope.value(QStringLiteral("version_major")));
     fillFirst(result, QStringLiteral("version_minor"), *scope.value(QStringLiteral("version_minor")));
@@ -736,7 +953,7 @@ constexpr qsizetype kReleasesPerPart = 64;
 // would be one release at a time.
 void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &releases,
                           const FillText &changeTemplate, const FillText &releaseTemplate, const QString &lang,
-                          const Changelog &changelog, const Scope &top)
+                          const Scope &top, RichTextFilling::Path path)
 {
     const qint64 budget = t_outputBudget;
     std::atomic<qint64> length = filled.length();
@@ -746,10 +963,12 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         // them, and threads sharing one copy would wait on its counts.
         const FillText ownChangeTemplate = changeTemplate.unsharedCopy();
         const FillText ownReleaseTemplate = releaseTemplate.unsharedCopy();
+        // The shapes of this part's entries, its own too.
+        EntryShapes shapes;
+        EntryShapes *const byShape = path == RichTextFilling::Path::ByShape ? &shapes : nullptr;
         AttributedString part;
         for (qsizetype i = from; i < to; ++i) {
-            const FillText text =
-                fillRelease(*releases[i], ownChangeTemplate, ownReleaseTemplate, lang, changelog, top);
+            const FillText text = fillRelease(*releases[i], ownChangeTemplate, ownReleaseTemplate, lang, top, byShape);
             if (length.fetch_add(text.length()) + text.length() > budget)
                 throw OutputTooLarge();
             part.append(text.text());
@@ -816,7 +1035,8 @@ AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const 
     const qint64 budget = OutputBudget::forRelease(release, changeTemplate.length() + sectionTemplate.length());
     return withinBudget(budget, [&] {
         const Scope top = changelogScope(lang, changelog);
-        return fillRelease(release, FillText(changeTemplate), FillText(sectionTemplate), lang, changelog, top).text();
+        EntryShapes shapes;
+        return fillRelease(release, FillText(changeTemplate), FillText(sectionTemplate), lang, top, &shapes).text();
     });
 }
 
@@ -825,7 +1045,7 @@ AttributedString RichTextFilling::fillChangeEntryRTFD(const AttributedString &en
 {
     return withinBudget(OutputBudget::kFloor, [&] {
         const Scope top = changelogScope(lang, changelog);
-        return fillEntry(FillText(entryTemplate), change, kind, lang, changelog, top).text();
+        return fillEntry(FillText(entryTemplate), entryValues(change, kind, lang, top), kind, top).text();
     });
 }
 
@@ -836,7 +1056,7 @@ AttributedString RichTextFilling::fillGroupedChangesRTFD(const AttributedString 
     return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
         const Scope top = changelogScope(lang, changelog);
         const Scope scope = releaseScope(release, lang, &top);
-        return fillGrouped(FillText(text), type, release, lang, changelog, scope).text();
+        return fillGrouped(FillText(text), type, release, lang, scope, nullptr).text();
     });
 }
 
@@ -853,9 +1073,11 @@ AttributedString RichTextFilling::fillTypeGroupRTFD(const AttributedString &text
 namespace {
 
 AttributedString fillRichText(const AttributedString &templ, const QString &lang, const Changelog &changelog,
-                              qint64 maxReleases)
+                              qint64 maxReleases, RichTextFilling::Path path)
 {
     const Scope top = changelogScope(lang, changelog);
+    EntryShapes shapes;
+    EntryShapes *const byShape = path == RichTextFilling::Path::ByShape ? &shapes : nullptr;
     FillText working(templ);
 
     // The unreleased section, filled apart with its markers.
@@ -864,7 +1086,7 @@ AttributedString fillRichText(const AttributedString &templ, const QString &lang
         // Filled without its markers, which go with the section's replacement.
         FillText section = working.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
         if (const ReleasePtr release = TemplateBuilder::unreleasedRelease(changelog))
-            section = fillRelease(*release, changeTemplateOf(section), section, lang, changelog, top);
+            section = fillRelease(*release, changeTemplateOf(section), section, lang, top, byShape);
         unreleasedSection = section;
     }
 
@@ -922,13 +1144,13 @@ AttributedString fillRichText(const AttributedString &templ, const QString &lang
         // No place is left for the releases; they still count against the budget.
         qsizetype length = 0;
         for (const ReleasePtr &release : releases) {
-            length += fillRelease(*release, changeTemplate, releaseTemplate, lang, changelog, top).length();
+            length += fillRelease(*release, changeTemplate, releaseTemplate, lang, top, byShape).length();
             checkBudget(length);
         }
         return result;
     }
     AttributedString filled = result.mid(0, position);
-    appendFilledReleases(filled, releases, changeTemplate, releaseTemplate, lang, changelog, top);
+    appendFilledReleases(filled, releases, changeTemplate, releaseTemplate, lang, top, path);
     checkBudget(filled.length() + result.length() - position - 1);
     filled.append(result.mid(position + 1));
     return filled;
@@ -944,8 +1166,14 @@ QString TemplateBuilder::richTextTooLargeText()
 AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ, const QString &lang,
                                                    const Changelog &changelog, qint64 maxReleases)
 {
+    return RichTextFilling::fillTemplateRTFD(templ, lang, changelog, maxReleases, RichTextFilling::Path::ByShape);
+}
+
+AttributedString RichTextFilling::fillTemplateRTFD(const AttributedString &templ, const QString &lang,
+                                                   const Changelog &changelog, qint64 maxReleases, Path path)
+{
     return withinBudget(OutputBudget::forFilling(changelog, maxReleases, templ.length()),
-                        [&] { return fillRichText(templ, lang, changelog, maxReleases); });
+                        [&] { return fillRichText(templ, lang, changelog, maxReleases, path); });
 }
 
 } // namespace tq

@@ -22,8 +22,17 @@ public:
 
     enum class EntryKind { List, Grouped };
 
+    // How the changes' entries are filled: each the plain way, or by shape
+    // (the first entry of each shape the plain way, the others appended from
+    // it, see FillingShape). Both give the same text.
+    enum class Path { ByShape, Plain };
+
     // The ten type keys in filling order: "breaking", "feature", ... "removed".
     static const QList<TypeEnum> &typeKeyOrder();
+
+    // TemplateBuilder::fillTemplateRTFD (which fills by shape) along `path`.
+    static AttributedString fillTemplateRTFD(const AttributedString &templ, const QString &lang,
+                                             const Changelog &changelog, qint64 maxReleases, Path path);
 
     // Fills one release into `sectionTemplate`, repeating `changeTemplate`
     // once per shown change.

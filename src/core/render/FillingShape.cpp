@@ -1,0 +1,78 @@
+#include "render/FillingShape.h"
+
+#include <algorithm>
+
+namespace tq {
+
+namespace {
+
+// Stand-ins are taken from the top of the private use area, away from the
+// characters that fillings use as placeholders of their own: the first
+// character of value i is kFirst + i, the second kSecond + i.
+constexpr char16_t kFirst = 0xE800;
+constexpr char16_t kSecond = kFirst + FillingShape::kMaxValues;
+constexpr char16_t kEnd = kSecond + FillingShape::kMaxValues;
+
+bool isStandInPart(QChar c) { return c.unicode() >= kFirst && c.unicode() < kEnd; }
+
+} // namespace
+
+QString FillingShape::standIn(int index)
+{
+    Q_ASSERT(index >= 0 && index < kMaxValues);
+    const char16_t pair[2] = {char16_t(kFirst + index), char16_t(kSecond + index)};
+    return QString(reinterpret_cast<const QChar *>(pair), 2);
+}
+
+bool FillingShape::holdsStandIns(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isStandInPart);
+}
+
+std::optional<FillingShape> FillingShape::record(const AttributedString &filled, int valueCount)
+{
+    FillingShape shape;
+    const QString &text = filled.text();
+    qsizetype literalStart = 0;
+    const auto takeLiteral = [&](qsizetype end) {
+        if (end > literalStart) {
+            shape.m_pieces.append({-1, filled.mid(literalStart, end - literalStart), {}});
+            shape.m_templateLength += end - literalStart;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isStandInPart(text.at(i)))
+            continue;
+        const int index = int(text.at(i).unicode()) - int(kFirst);
+        if (index >= valueCount || i + 1 == text.size() || text.at(i + 1).unicode() != kSecond + index)
+            return std::nullopt;
+        takeLiteral(i);
+        shape.m_pieces.append({index, {}, filled.runAttributesAt(i)});
+        literalStart = i + 2;
+        ++i;
+    }
+    takeLiteral(text.size());
+    return shape;
+}
+
+void FillingShape::appendFilled(AttributedString &out, std::span<const QString> values) const
+{
+    for (const Piece &piece : m_pieces) {
+        if (piece.value < 0)
+            out.append(piece.text);
+        else
+            out.append(values[size_t(piece.value)], piece.attributes);
+    }
+}
+
+qsizetype FillingShape::filledLength(std::span<const QString> values) const
+{
+    qsizetype length = m_templateLength;
+    for (const Piece &piece : m_pieces) {
+        if (piece.value >= 0)
+            length += values[size_t(piece.value)].size();
+    }
+    return length;
+}
+
+} // namespace tq
