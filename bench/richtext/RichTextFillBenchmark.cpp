@@ -5,6 +5,7 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "model/Version.h"
+#include "render/RichTextFilling.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/BuiltInRichText.h"
 #include "richtext/RtfReader.h"
@@ -77,6 +78,21 @@ void BM_FillLargeDocumentRichText(benchmark::State &state)
             templ, QStringLiteral("en"), *changelog, changelog->config()->publishMaxNumberReleases());
         benchmark::DoNotOptimize(filled.length());
         state.counters["runs"] = double(filled.runs().size());
+    }
+}
+
+// The same filling with every change entry filled the plain way: the
+// reference of filling entries by shape.
+void BM_FillLargeDocumentRichTextPlain(benchmark::State &state)
+{
+    static const ChangelogPtr changelog = bench::bigChangelog();
+    const QString name = state.range(0) == 0 ? QStringLiteral("rftdTemplate_2") : QStringLiteral("rftdTemplate");
+    const AttributedString templ = loadBuiltInRichText(name).value_or(AttributedString());
+    for (auto _ : state) {
+        const AttributedString filled =
+            RichTextFilling::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog,
+                                              changelog->config()->publishMaxNumberReleases(), RichTextFilling::Path::Plain);
+        benchmark::DoNotOptimize(filled.length());
     }
 }
 
@@ -157,6 +173,7 @@ void summary()
 BENCHMARK(BM_FillManyAppNameTags)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FillGroupedRichText)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FillLargeDocumentRichText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillLargeDocumentRichTextPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWriteAndRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

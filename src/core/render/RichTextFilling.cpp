@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -819,8 +820,34 @@ bool holdsGroupedBlock(const FillText &text)
         && text.contains(closeMarker(QStringLiteral("changesgrouped")));
 }
 
-FillText fillGrouped(FillText result, TypeEnum type, const Release &release, const QString &lang,
-                     const Scope &scope, EntryShapes *shapes)
+// The grouped entries of one type of a release, filled into an entry template.
+using GroupedEntries = std::function<AttributedString(TypeEnum, const FillText &)>;
+
+// The grouped entries of a release's shown changes, by shape when `shapes` is given.
+AttributedString groupedEntries(TypeEnum type, const FillText &entryTemplate, const Release &release,
+                                const QString &lang, const Scope &scope, EntryShapes *shapes)
+{
+    AttributedString grouped;
+    for (const ChangePtr &change : release.changes()) {
+        if (change && change->type() == type && TemplateBuilder::isShown(*change))
+            appendEntry(grouped, entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, scope, shapes);
+    }
+    return grouped;
+}
+
+// The list entries of a release's shown changes, by shape when `shapes` is given.
+AttributedString listEntries(const FillText &changeTemplate, const Release &release, const QString &lang,
+                             const Scope &scope, EntryShapes *shapes)
+{
+    AttributedString changes;
+    for (const ChangePtr &change : release.changes()) {
+        if (change && TemplateBuilder::isShown(*change))
+            appendEntry(changes, changeTemplate, *change, RichTextFilling::EntryKind::List, lang, scope, shapes);
+    }
+    return changes;
+}
+
+FillText fillGrouped(FillText result, TypeEnum type, const GroupedEntries &entries)
 {
     if (!holdsGroupedBlock(result))
         return result;
@@ -828,18 +855,16 @@ FillText fillGrouped(FillText result, TypeEnum type, const Release &release, con
     if (!pair)
         return result;
     const FillText entryTemplate = result.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
-    AttributedString grouped;
-    for (const ChangePtr &change : release.changes()) {
-        if (change && change->type() == type && TemplateBuilder::isShown(*change))
-            appendEntry(grouped, entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, scope, shapes);
-    }
+    const AttributedString grouped = entries(type, entryTemplate);
     result.replace(pair->innerStart, pair->innerEnd - pair->innerStart, FillText(grouped).asInserted());
     result.removeFirst(openMarker(caseName(type)));
     result.removeFirst(closeMarker(caseName(type)));
     return result;
 }
 
-FillText fillTypeGroup(FillText result, TypeEnum type, const Release &release, const Scope &scope)
+// Keeps or removes the group section of a type, as the release has shown
+// changes of it or not.
+FillText fillTypeGroup(FillText result, TypeEnum type, bool shown, const Scope &scope)
 {
     if (!holdsGroupedBlock(result))
         return result;
@@ -848,7 +873,7 @@ FillText fillTypeGroup(FillText result, TypeEnum type, const Release &release, c
     // A group closing at the very end of the text is left to the clean-up.
     if (!pair || pair->end >= result.length())
         return result;
-    if (!hasShownChangeOfType(release, type)) {
+    if (!shown) {
         // The line break after the section goes with it.
         result.remove(pair->open, pair->end + 1 - pair->open);
         return result;
@@ -857,27 +882,23 @@ FillText fillTypeGroup(FillText result, TypeEnum type, const Release &release, c
     return result;
 }
 
-// Fills one release; its entries are filled by shape when `shapes` is given.
-FillText fillRelease(const Release &release, const FillText &changeTemplate, const FillText &sectionTemplate,
-                     const QString &lang, const Scope &parent, EntryShapes *shapes)
+// The steps of filling a release section, given what the release puts in:
+// the values and flags of its scope, its grouped entries and its list of
+// entries. Everything the steps decide follows from the scope's flags.
+FillText fillReleaseSteps(const FillText &sectionTemplate, const Scope &scope, const GroupedEntries &grouped,
+                          const AttributedString &changes)
 {
-    const Scope scope = releaseScope(release, lang, &parent);
     FillText result = sectionTemplate;
 
     if (holdsGroupedBlock(result)) {
         for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
-            result = fillGrouped(std::move(result), type, release, lang, scope, shapes);
-            result = fillTypeGroup(std::move(result), type, release, scope);
+            result = fillGrouped(std::move(result), type, grouped);
+            result = fillTypeGroup(std::move(result), type, scope.flag(groupName(type)), scope);
         }
     }
 
     // The changes section first, so that the release's own "{{content}}" is
     // the one outside it.
-    AttributedString changes;
-    for (const ChangePtr &change : release.changes()) {
-        if (change && TemplateBuilder::isShown(*change))
-            appendEntry(changes, changeTemplate, *change, RichTextFilling::EntryKind::List, lang, scope, shapes);
-    }
     if (const std::optional<FillText::Pair> pair = result.findPair(QStringLiteral("changes")))
         result.replace(pair->open, pair->end - pair->open, FillText(changes).asInserted());
 
@@ -885,9 +906,8 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
     fillFirst(result, QStringLiteral("version_minor"), *scope.value(QStringLiteral("version_minor")));
     fillFirst(result, QStringLiteral("content"), *scope.value(QStringLiteral("content")));
 
-    const VersionPtr version = release.version();
     const QString showPatch = QStringLiteral("version_showPatch");
-    if (version && version->patch() > 0) {
+    if (scope.flag(showPatch)) {
         fillFirst(result, QStringLiteral("version_patch"), *scope.value(QStringLiteral("version_patch")));
         result.removeFirst(openMarker(showPatch));
         result.removeFirst(closeMarker(showPatch));
@@ -895,7 +915,7 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
         result.remove(pair->open, pair->end - pair->open);
     }
     const QString betaVersion = QStringLiteral("version_betaVersion");
-    if (version && version->betaVersion()) {
+    if (scope.flag(betaVersion)) {
         fillFirst(result, QStringLiteral("version_beta"), *scope.value(QStringLiteral("version_beta")));
         result.removeFirst(openMarker(betaVersion));
         result.removeFirst(closeMarker(betaVersion));
@@ -911,6 +931,17 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
 
     fillLeftOvers(result, scope);
     return result;
+}
+
+// Fills one release; its entries are filled by shape when `shapes` is given.
+FillText fillRelease(const Release &release, const FillText &changeTemplate, const FillText &sectionTemplate,
+                     const QString &lang, const Scope &parent, EntryShapes *shapes)
+{
+    const Scope scope = releaseScope(release, lang, &parent);
+    const GroupedEntries grouped = [&](TypeEnum type, const FillText &entryTemplate) {
+        return groupedEntries(type, entryTemplate, release, lang, scope, shapes);
+    };
+    return fillReleaseSteps(sectionTemplate, scope, grouped, listEntries(changeTemplate, release, lang, scope, shapes));
 }
 
 // Runs a filling within `budget` characters; past it the result is the "too
@@ -1056,7 +1087,10 @@ AttributedString RichTextFilling::fillGroupedChangesRTFD(const AttributedString 
     return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
         const Scope top = changelogScope(lang, changelog);
         const Scope scope = releaseScope(release, lang, &top);
-        return fillGrouped(FillText(text), type, release, lang, scope, nullptr).text();
+        const GroupedEntries entries = [&](TypeEnum t, const FillText &entryTemplate) {
+            return groupedEntries(t, entryTemplate, release, lang, scope, nullptr);
+        };
+        return fillGrouped(FillText(text), type, entries).text();
     });
 }
 
@@ -1066,7 +1100,7 @@ AttributedString RichTextFilling::fillTypeGroupRTFD(const AttributedString &text
 {
     return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
         const Scope top = changelogScope(lang, changelog);
-        return fillTypeGroup(FillText(text), type, release, top).text();
+        return fillTypeGroup(FillText(text), type, hasShownChangeOfType(release, type), top).text();
     });
 }
 
