@@ -38,9 +38,12 @@ public:
 
     // Appends the filled text to `out`: the template text as recorded and,
     // at each place, `values[index]` with the attributes of its stand-in.
-    void appendFilled(AttributedString &out, std::span<const QString> values) const;
+    // Past the plain values come `attributed` ones, which keep their own
+    // attributes: value `values.size() + i` is `attributed[i]`.
+    void appendFilled(AttributedString &out, std::span<const QString> values,
+                      std::span<const AttributedString> attributed = {}) const;
     // The length of that text.
-    qsizetype filledLength(std::span<const QString> values) const;
+    qsizetype filledLength(std::span<const QString> values, std::span<const AttributedString> attributed = {}) const;
 
 private:
     // A stretch of template text (value < 0), or the place of a value.

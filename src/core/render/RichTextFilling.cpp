@@ -648,15 +648,138 @@ void appendPlainEntry(AttributedString &out, const FillText &entryTemplate, cons
     out.append(entry.text());
 }
 
-// The entries of one part of a filling, filled by shape. Which steps an
-// entry template takes and what they leave of it depend on the template,
-// on the scopes' section flags and on which values are empty (an empty value
-// lets the template text on both sides join, where a marker can form), never
-// on the values themselves, which are not searched. So each shape is filled
-// once the plain way with stand-ins, and every entry of that shape is then
-// appended from the record. Entries whose template holds inserted text, or
-// that the stand-ins cannot tell apart from the template, are filled the
-// plain way. Used by one thread, for as long as the scopes it is given live.
+// Filling by shape. What the steps of a filling do to a template, and so
+// what they leave of it, depends on the template, on the scopes' section
+// flags and on which values are empty (an empty value lets the template
+// text on both sides join, where a marker can form), never on the values
+// themselves, which are not searched. So each shape is filled once the
+// plain way with stand-ins (see FillingShape), and everything of that shape
+// is then appended from the record.
+
+// The values of a filling in the order of their stand-ins, and the key of
+// their shape: which of them are empty, with the scopes' flags.
+struct ShapeValues
+{
+    QByteArray key;
+    QVarLengthArray<QString, 32> values;
+
+    void add(const QString &value)
+    {
+        key.append(value.isEmpty() ? '0' : '1');
+        values.append(value);
+    }
+    // The values and flags of a scope and of those around it.
+    void addScopes(const Scope &scope)
+    {
+        for (const Scope *s = &scope; s; s = s->parent) {
+            key.append('|');
+            s->values.forEach([&](const TagValue &value) {
+                add(value.text);
+                key.append(value.styled ? 's' : 'p');
+            });
+            key.append('|');
+            s->flags.forEach([&](bool flag) { key.append(flag ? '1' : '0'); });
+        }
+    }
+    std::span<const QString> span() const { return {values.constData(), size_t(values.size())}; }
+};
+
+// Stand-ins for values in turn: an empty value stays empty.
+class StandIns
+{
+public:
+    QString of(const QString &value)
+    {
+        const int index = m_next++;
+        return value.isEmpty() ? QString() : FillingShape::standIn(index);
+    }
+    int count() const { return m_next; }
+
+    // A copy of a scope and of those around it with stand-ins for their values.
+    std::vector<Scope> scopes(const Scope &scope)
+    {
+        std::vector<Scope> copies;
+        for (const Scope *s = &scope; s; s = s->parent) {
+            copies.push_back(*s);
+            copies.back().values.forEach([&](TagValue &value) { value.text = of(value.text); });
+        }
+        for (size_t i = 0; i + 1 < copies.size(); ++i)
+            copies[i].parent = &copies[i + 1];
+        return copies;
+    }
+
+private:
+    int m_next = 0;
+};
+
+// Sets the budget of this thread, and where the longest length it checks
+// goes, for as long as it lives.
+class BudgetGuard
+{
+public:
+    BudgetGuard(qint64 budget, qsizetype *longest)
+    {
+        t_outputBudget = budget;
+        t_longestChecked = longest;
+    }
+    ~BudgetGuard()
+    {
+        t_outputBudget = m_budget;
+        t_longestChecked = m_longest;
+    }
+    BudgetGuard(const BudgetGuard &) = delete;
+    BudgetGuard &operator=(const BudgetGuard &) = delete;
+
+private:
+    qint64 m_budget = t_outputBudget;
+    qsizetype *m_longest = t_longestChecked;
+};
+
+// The record of one shape and the longest length its filling with
+// stand-ins checked (made with no budget).
+struct Shape
+{
+    std::optional<FillingShape> record;  // none where the stand-ins did not come through whole
+    qsizetype longestChecked = 0;
+
+    // Appends the record filled with `values` to `out`, calling
+    // `count(length)` first; false (and nothing done) when there is no
+    // record or the plain filling of these values might not keep to the
+    // budget. A stand-in is at least one character long: no length the plain
+    // filling checks passes the longest the stand-ins' filling checked times
+    // the longest value, so within the budget that is none.
+    template<class Count>
+    bool append(AttributedString &out, std::span<const QString> values, std::span<const AttributedString> attributed,
+                Count count) const
+    {
+        if (!record)
+            return false;
+        qsizetype longest = 1;
+        for (const QString &value : values)
+            longest = std::max(longest, value.size());
+        for (const AttributedString &value : attributed)
+            longest = std::max(longest, value.length());
+        if (longestChecked > t_outputBudget / longest)
+            return false;
+        count(record->filledLength(values, attributed));
+        record->appendFilled(out, values, attributed);
+        return true;
+    }
+};
+
+// Whether stand-ins can be told apart from a template and the type names
+// that the filling puts in.
+bool takesStandIns(const FillText &templ, const Scope &scope)
+{
+    if (templ.holdsInserted() || FillingShape::holdsStandIns(templ.text().text()))
+        return false;
+    const TemplateBuilder::TypeNames &names = scope.names();
+    return std::none_of(names.cbegin(), names.cend(), &FillingShape::holdsStandIns);
+}
+
+// The entries of one part of a filling, filled by shape. Entries whose
+// template holds inserted text or stand-ins are filled the plain way. Used
+// by one thread, for as long as the scopes it is given live.
 class EntryShapes
 {
 public:
@@ -665,37 +788,19 @@ public:
     void appendEntry(AttributedString &out, const FillText &entryTemplate, const EntryValues &values,
                      RichTextFilling::EntryKind kind, const Scope &parent)
     {
-        Template *templ = entryTemplate.holdsInserted() ? nullptr : templateOf(entryTemplate, kind, parent);
-        if (templ) {
-            QVarLengthArray<QString, 32> all;
-            const QByteArray key = shapeKey(values, parent, all);
-            if (all.size() <= FillingShape::kMaxValues) {
-                const Shape &shape = shapeOf(*templ, key, values, parent);
-                // A stand-in is at least one character long: no text the
-                // plain filling of these values checks is longer than the
-                // longest the stand-ins' filling checked times the longest
-                // value, so within that the plain filling would not run out
-                // of budget either.
-                qsizetype longest = 1;
-                for (const QString &value : all)
-                    longest = std::max(longest, value.size());
-                const std::span<const QString> span(all.constData(), size_t(all.size()));
-                if (shape.record && shape.longestChecked <= t_outputBudget / longest) {
-                    checkBudget(out.length() + shape.record->filledLength(span));
-                    shape.record->appendFilled(out, span);
+        if (Template *templ = templateOf(entryTemplate, kind, parent)) {
+            const ShapeValues all = shapeValues(values, parent);
+            if (all.values.size() <= FillingShape::kMaxValues) {
+                const Shape &shape = shapeOf(*templ, all.key, values, parent);
+                const auto count = [&out](qsizetype length) { checkBudget(out.length() + length); };
+                if (shape.append(out, all.span(), {}, count))
                     return;
-                }
             }
         }
         appendPlainEntry(out, entryTemplate, values, kind, parent);
     }
 
 private:
-    struct Shape
-    {
-        std::optional<FillingShape> record;  // none where the stand-ins did not come through whole
-        qsizetype longestChecked = 0;
-    };
     struct Template
     {
         AttributedString text;
@@ -706,44 +811,29 @@ private:
 
     Template *templateOf(const FillText &entryTemplate, RichTextFilling::EntryKind kind, const Scope &parent)
     {
+        if (entryTemplate.holdsInserted())
+            return nullptr;
         for (Template &templ : m_templates) {
             if (templ.kind == kind && templ.text == entryTemplate.text())
                 return templ.usable ? &templ : nullptr;
         }
-        Template templ{entryTemplate.text(), kind, !FillingShape::holdsStandIns(entryTemplate.text().text()), {}};
-        for (const QString &name : parent.names())
-            templ.usable = templ.usable && !FillingShape::holdsStandIns(name);
-        m_templates.push_back(std::move(templ));
+        m_templates.push_back({entryTemplate.text(), kind, takesStandIns(entryTemplate, parent), {}});
         return m_templates.back().usable ? &m_templates.back() : nullptr;
     }
 
-    // The values an entry can take, in the order of their stand-ins: the
-    // entry's own, its tags' titles, then those of the enclosing scopes.
-    // The key tells which of them are empty, with the sections' flags.
-    static QByteArray shapeKey(const EntryValues &values, const Scope &parent, QVarLengthArray<QString, 32> &all)
+    // The entry's own values, its tags' titles, then those of the enclosing scopes.
+    static ShapeValues shapeValues(const EntryValues &values, const Scope &parent)
     {
-        QByteArray key;
-        const auto add = [&](const QString &value) {
-            key.append(value.isEmpty() ? '0' : '1');
-            all.append(value);
-        };
-        add(values.typeName);
-        add(values.emoji);
-        add(values.content);
-        add(values.category);
-        key.append('|');
+        ShapeValues all;
+        all.add(values.typeName);
+        all.add(values.emoji);
+        all.add(values.content);
+        all.add(values.category);
+        all.key.append('|');
         for (const QString &title : values.tags)
-            add(title);
-        for (const Scope *s = &parent; s; s = s->parent) {
-            key.append('|');
-            s->values.forEach([&](const TagValue &value) {
-                add(value.text);
-                key.append(value.styled ? 's' : 'p');
-            });
-            key.append('|');
-            s->flags.forEach([&](bool flag) { key.append(flag ? '1' : '0'); });
-        }
-        return key;
+            all.add(title);
+        all.addScopes(parent);
+        return all;
     }
 
     const Shape &shapeOf(Template &templ, const QByteArray &key, const EntryValues &values, const Scope &parent)
@@ -752,51 +842,24 @@ private:
         if (it != templ.shapes.cend())
             return *it;
 
-        int next = 0;
-        const auto standInOf = [&next](const QString &value) {
-            const int index = next++;
-            return value.isEmpty() ? QString() : FillingShape::standIn(index);
-        };
-        EntryValues standIns;
-        standIns.typeName = standInOf(values.typeName);
-        standIns.emoji = standInOf(values.emoji);
-        standIns.content = standInOf(values.content);
-        standIns.category = standInOf(values.category);
+        StandIns standIns;
+        EntryValues entry;
+        entry.typeName = standIns.of(values.typeName);
+        entry.emoji = standIns.of(values.emoji);
+        entry.content = standIns.of(values.content);
+        entry.category = standIns.of(values.category);
         for (const QString &title : values.tags)
-            standIns.tags.append(standInOf(title));
-        // The enclosing scopes again, with stand-ins for their values.
-        std::vector<Scope> scopes;
-        for (const Scope *s = &parent; s; s = s->parent) {
-            scopes.push_back(*s);
-            scopes.back().values.forEach([&](TagValue &value) { value.text = standInOf(value.text); });
-        }
-        for (size_t i = 0; i + 1 < scopes.size(); ++i)
-            scopes[i].parent = &scopes[i + 1];
+            entry.tags.append(standIns.of(title));
+        const std::vector<Scope> scopes = standIns.scopes(parent);
 
-        // Filled with no budget, noting the longest text it checks.
         Shape shape;
-        struct Unbounded
-        {
-            qint64 budget = t_outputBudget;
-            qsizetype *longest = t_longestChecked;
-            explicit Unbounded(qsizetype *into)
-            {
-                t_outputBudget = std::numeric_limits<qint64>::max();
-                t_longestChecked = into;
-            }
-            ~Unbounded()
-            {
-                t_outputBudget = budget;
-                t_longestChecked = longest;
-            }
-        };
         FillText filled;
         {
-            const Unbounded unbounded(&shape.longestChecked);
-            filled = fillEntry(FillText(templ.text), standIns, templ.kind, scopes.front());
+            const BudgetGuard unbounded(std::numeric_limits<qint64>::max(), &shape.longestChecked);
+            filled = fillEntry(FillText(templ.text), entry, templ.kind, scopes.front());
         }
         shape.longestChecked = std::max(shape.longestChecked, filled.length());
-        shape.record = FillingShape::record(filled.text(), next);
+        shape.record = FillingShape::record(filled.text(), standIns.count());
         return *templ.shapes.insert(key, std::move(shape));
     }
 
@@ -944,6 +1007,166 @@ FillText fillRelease(const Release &release, const FillText &changeTemplate, con
     return fillReleaseSteps(sectionTemplate, scope, grouped, listEntries(changeTemplate, release, lang, scope, shapes));
 }
 
+// The releases of one part of a filling, filled by shape, their entries
+// too. The shape of a release also tells which of its grouped entries are
+// empty: the steps take an entry template for each type from the section
+// as they go, and which one they take next can follow from what the ones
+// before gave. So a shape keeps the entry templates its steps took, in
+// turn, with whether the release's entries for each gave nothing; another
+// release is of that shape when its own entries for them, made in turn,
+// give nothing where those did. A section that holds stand-ins, or steps
+// taking an entry template that holds entries already, are filled the
+// plain way. Used by one thread, for as long as the scopes it is given live.
+class ReleaseShapes
+{
+public:
+    ReleaseShapes(const FillText &sectionTemplate, const FillText &changeTemplate, const QString &lang,
+                  const Scope &top)
+        : m_section(sectionTemplate)
+        , m_changeTemplate(changeTemplate)
+        , m_lang(lang)
+        , m_top(top)
+        , m_usable(takesStandIns(sectionTemplate, top))
+    {
+    }
+
+    // Appends the filled release to `out`, calling `count(length)` first.
+    template<class Count>
+    void appendRelease(AttributedString &out, const Release &release, Count count)
+    {
+        const Scope scope = releaseScope(release, m_lang, &m_top);
+        const AttributedString changes = listEntries(m_changeTemplate, release, m_lang, scope, &m_entries);
+        Entries entries{release, scope, *this, {}};
+        if (m_usable) {
+            ShapeValues all;
+            all.addScopes(scope);
+            all.add(changes.text());
+            if (all.values.size() + kSteps <= FillingShape::kMaxValues) {
+                std::vector<ReleaseShape> &shapes = m_shapes[all.key];
+                const ReleaseShape *shape = matching(shapes, entries);
+                if (!shape)
+                    shape = &record(shapes, scope, changes, entries);
+                // The release's own values, then its entries: the changes
+                // and those of each step.
+                all.values.removeLast();
+                QVarLengthArray<AttributedString, kSteps + 1> attributed = {changes};
+                for (const Step &step : shape->steps)
+                    attributed.append(entries.of(step.type, step.entryTemplate));
+                if (shape->shape.append(out, all.span(), {attributed.constData(), size_t(attributed.size())}, count))
+                    return;
+            }
+        }
+        const GroupedEntries grouped = [&](TypeEnum type, const FillText &entryTemplate) {
+            if (entryTemplate.holdsInserted())
+                return groupedEntries(type, entryTemplate, release, m_lang, scope, &m_entries);
+            return entries.of(type, entryTemplate.text());
+        };
+        const FillText text = fillReleaseSteps(m_section, scope, grouped, changes);
+        count(text.length());
+        out.append(text.text());
+    }
+
+private:
+    // At most one step per type takes an entry template.
+    static constexpr qsizetype kSteps = std::tuple_size_v<std::remove_cvref_t<decltype(TypeEnum::allCases())>>;
+
+    struct Step
+    {
+        TypeEnum type;
+        AttributedString entryTemplate;
+        bool empty = false;
+    };
+    struct ReleaseShape
+    {
+        std::vector<Step> steps;
+        Shape shape;  // no record where the steps took an entry template holding entries
+    };
+    // Thrown when a step takes an entry template holding entries.
+    struct HoldsEntries {
+    };
+
+    // The grouped entries of one release, each made once.
+    struct Entries
+    {
+        const Release &release;
+        const Scope &scope;
+        ReleaseShapes &shapes;
+        struct Made
+        {
+            TypeEnum type;
+            AttributedString entryTemplate;
+            AttributedString grouped;
+        };
+        QVarLengthArray<Made, kSteps> made;
+
+        AttributedString of(TypeEnum type, const AttributedString &entryTemplate)
+        {
+            for (const Made &m : made) {
+                if (m.type == type && m.entryTemplate == entryTemplate)
+                    return m.grouped;
+            }
+            made.append({type, entryTemplate,
+                         groupedEntries(type, FillText(entryTemplate), release, shapes.m_lang, scope, &shapes.m_entries)});
+            return made.last().grouped;
+        }
+    };
+
+    const ReleaseShape *matching(const std::vector<ReleaseShape> &shapes, Entries &entries)
+    {
+        for (const ReleaseShape &shape : shapes) {
+            const bool same = std::all_of(shape.steps.cbegin(), shape.steps.cend(), [&](const Step &step) {
+                return entries.of(step.type, step.entryTemplate).isEmpty() == step.empty;
+            });
+            if (same)
+                return &shape;
+        }
+        return nullptr;
+    }
+
+    const ReleaseShape &record(std::vector<ReleaseShape> &shapes, const Scope &scope, const AttributedString &changes,
+                               Entries &entries)
+    {
+        ReleaseShape shape;
+        StandIns standIns;
+        const std::vector<Scope> scopes = standIns.scopes(scope);
+        const AttributedString changesStandIn(standIns.of(changes.text()));
+        const qint64 budget = t_outputBudget;
+        const GroupedEntries grouped = [&](TypeEnum type, const FillText &entryTemplate) {
+            if (entryTemplate.holdsInserted())
+                throw HoldsEntries();
+            bool empty = false;
+            {
+                // The release's own entries, within the filling's budget.
+                const BudgetGuard bounded(budget, nullptr);
+                empty = entries.of(type, entryTemplate.text()).isEmpty();
+            }
+            shape.steps.push_back({type, entryTemplate.text(), empty});
+            return AttributedString(standIns.of(empty ? QString() : QStringLiteral("x")));
+        };
+        try {
+            FillText filled;
+            {
+                const BudgetGuard unbounded(std::numeric_limits<qint64>::max(), &shape.shape.longestChecked);
+                filled = fillReleaseSteps(m_section, scopes.front(), grouped, changesStandIn);
+            }
+            shape.shape.longestChecked = std::max(shape.shape.longestChecked, filled.length());
+            shape.shape.record = FillingShape::record(filled.text(), standIns.count());
+        } catch (const HoldsEntries &) {
+            shape.shape.record.reset();
+        }
+        shapes.push_back(std::move(shape));
+        return shapes.back();
+    }
+
+    const FillText m_section;
+    const FillText m_changeTemplate;
+    const QString m_lang;
+    const Scope &m_top;
+    const bool m_usable;
+    EntryShapes m_entries;
+    QHash<QByteArray, std::vector<ReleaseShape>> m_shapes;
+};
+
 // Runs a filling within `budget` characters; past it the result is the "too
 // large" text.
 template<class Fill>
@@ -994,14 +1217,21 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         // them, and threads sharing one copy would wait on its counts.
         const FillText ownChangeTemplate = changeTemplate.unsharedCopy();
         const FillText ownReleaseTemplate = releaseTemplate.unsharedCopy();
-        // The shapes of this part's entries, its own too.
-        EntryShapes shapes;
-        EntryShapes *const byShape = path == RichTextFilling::Path::ByShape ? &shapes : nullptr;
-        AttributedString part;
-        for (qsizetype i = from; i < to; ++i) {
-            const FillText text = fillRelease(*releases[i], ownChangeTemplate, ownReleaseTemplate, lang, top, byShape);
-            if (length.fetch_add(text.length()) + text.length() > budget)
+        const auto count = [&length, budget](qsizetype releaseLength) {
+            if (length.fetch_add(releaseLength) + releaseLength > budget)
                 throw OutputTooLarge();
+        };
+        AttributedString part;
+        if (path == RichTextFilling::Path::ByShape) {
+            // The shapes of this part's releases, its own too.
+            ReleaseShapes shapes(ownReleaseTemplate, ownChangeTemplate, lang, top);
+            for (qsizetype i = from; i < to; ++i)
+                shapes.appendRelease(part, *releases[i], count);
+            return part;
+        }
+        for (qsizetype i = from; i < to; ++i) {
+            const FillText text = fillRelease(*releases[i], ownChangeTemplate, ownReleaseTemplate, lang, top, nullptr);
+            count(text.length());
             part.append(text.text());
         }
         return part;

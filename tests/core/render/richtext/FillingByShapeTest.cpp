@@ -43,8 +43,9 @@ AttributedString styled(std::initializer_list<QString> pieces)
 // A document with every kind of entry and release the filling tells apart:
 // every type, shown and hidden changes, empty and translated texts,
 // categories with and without a title, zero, one and three tags (one with
-// no title), patch and beta versions, releases with no change, and enough
-// releases that they are filled in parts.
+// no title), patch and beta versions, releases with no change, releases
+// alike in all but whether their entries are empty, and enough releases
+// that they are filled in parts.
 ChangelogPtr variedChangelog()
 {
     ChangelogPtr changelog = Changelog::create();
@@ -84,6 +85,14 @@ ChangelogPtr variedChangelog()
                 change->setVisible(false);
             release->appendChange(change);
         }
+        releases.append(release);
+    }
+    // Releases alike in all but whether their only change's entry is empty.
+    for (int r = 0; r < 4; ++r) {
+        ReleasePtr release = Release::create();
+        release->setVersion(Version::create(2, r, 0, false, 0, QString()));
+        release->setContent(QStringLiteral("Alike"));
+        release->appendChange(Change::create(TypeEnum(TypeEnum::Perf), r % 2 ? QStringLiteral("Perf %1").arg(r) : QString()));
         releases.append(release);
     }
     changelog->setReleases(releases);
@@ -130,6 +139,9 @@ QList<Case> templates()
                           QStringLiteral("{{#feature}}N{{content}}{{/feature}}{{/fixed}}{{{{#perf}}{{content}}{{/perf}}"),
                           QStringLiteral("content}}{{#improvement}}{{#tags}}{{tag}}{{/tags}}{{/improvement}}"),
                           QStringLiteral("{{/changesgrouped}}{{/releases}}")})});
+    cases.append({"a tag formed where the entries leave nothing",
+                  styled({QStringLiteral("{{#releases}}{{{{#changes}}"), QStringLiteral("{{content}}"),
+                          QStringLiteral("{{/changes}}appName}}|{{/releases}}")})});
     cases.append({"unreleased and releases sharing entries",
                   styled({QStringLiteral("{{#unreleased}}U {{content}}{{#changes}}"), QStringLiteral("{{content}}"),
                           QStringLiteral("{{/changes}}{{/unreleased}}{{#releases}}{{#changes}}{{type}}{{/changes}}{{/releases}}")})});
