@@ -55,7 +55,7 @@ std::optional<FillingShape> FillingShape::record(const AttributedString &filled,
     return shape;
 }
 
-void FillingShape::appendFilled(AttributedString &out, std::span<const QString> values,
+void FillingShape::appendFilled(AttributedString &out, std::span<const QString *const> values,
                                 std::span<const AttributedString> attributed) const
 {
     for (const Piece &piece : m_pieces) {
@@ -63,20 +63,21 @@ void FillingShape::appendFilled(AttributedString &out, std::span<const QString> 
         if (piece.value < 0)
             out.append(piece.text);
         else if (index < values.size())
-            out.append(values[index], piece.attributes);
+            out.append(*values[index], piece.attributes);
         else
             out.append(attributed[index - values.size()]);
     }
 }
 
-qsizetype FillingShape::filledLength(std::span<const QString> values, std::span<const AttributedString> attributed) const
+qsizetype FillingShape::filledLength(std::span<const QString *const> values,
+                                    std::span<const AttributedString> attributed) const
 {
     qsizetype length = m_templateLength;
     for (const Piece &piece : m_pieces) {
         const size_t index = size_t(piece.value);
         if (piece.value < 0)
             continue;
-        length += index < values.size() ? values[index].size() : attributed[index - values.size()].length();
+        length += index < values.size() ? values[index]->size() : attributed[index - values.size()].length();
     }
     return length;
 }

@@ -37,13 +37,14 @@ public:
     static std::optional<FillingShape> record(const AttributedString &filled, int valueCount);
 
     // Appends the filled text to `out`: the template text as recorded and,
-    // at each place, `values[index]` with the attributes of its stand-in.
+    // at each place, `*values[index]` with the attributes of its stand-in.
     // Past the plain values come `attributed` ones, which keep their own
     // attributes: value `values.size() + i` is `attributed[i]`.
-    void appendFilled(AttributedString &out, std::span<const QString> values,
+    void appendFilled(AttributedString &out, std::span<const QString *const> values,
                       std::span<const AttributedString> attributed = {}) const;
     // The length of that text.
-    qsizetype filledLength(std::span<const QString> values, std::span<const AttributedString> attributed = {}) const;
+    qsizetype filledLength(std::span<const QString *const> values,
+                           std::span<const AttributedString> attributed = {}) const;
 
 private:
     // A stretch of template text (value < 0), or the place of a value.

@@ -64,6 +64,7 @@ struct TypeWords
     static constexpr size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(TypeEnum::allCases())>>;
     std::array<QString, kCount> caseNames;
     std::array<QString, kCount> groupNames;
+    std::array<QString, kCount> emojis;
 };
 
 const TypeWords &typeWords()
@@ -73,6 +74,7 @@ const TypeWords &typeWords()
         for (TypeEnum type : TypeEnum::allCases()) {
             w.caseNames[size_t(type.rawValue())] = type.caseName();
             w.groupNames[size_t(type.rawValue())] = type.caseName() + QStringLiteral("-group");
+            w.emojis[size_t(type.rawValue())] = type.emoji();
         }
         return w;
     }();
@@ -81,6 +83,7 @@ const TypeWords &typeWords()
 
 const QString &caseName(TypeEnum type) { return typeWords().caseNames[size_t(type.rawValue())]; }
 const QString &groupName(TypeEnum type) { return typeWords().groupNames[size_t(type.rawValue())]; }
+const QString &emojiOf(TypeEnum type) { return typeWords().emojis[size_t(type.rawValue())]; }
 
 // Thrown when a filled text would pass the output budget; the public entry
 // points turn it into the "too large" result.
@@ -574,7 +577,7 @@ struct EntryValues
     QString emoji;
     QString content;
     QString category;
-    QStringList tags;
+    QVarLengthArray<QString, 4> tags;
 };
 
 EntryValues entryValues(const Change &change, RichTextFilling::EntryKind kind, const QString &lang,
@@ -583,7 +586,7 @@ EntryValues entryValues(const Change &change, RichTextFilling::EntryKind kind, c
     EntryValues values;
     values.typeName = parent.names()[size_t(change.type().rawValue())];
     if (kind == RichTextFilling::EntryKind::List)
-        values.emoji = change.type().emoji();
+        values.emoji = emojiOf(change.type());
     values.content = change.content(lang);
     values.category = change.category() ? change.category()->title() : QString();
     for (const TagPtr &t : change.tags()) {
@@ -661,12 +664,12 @@ void appendPlainEntry(AttributedString &out, const FillText &entryTemplate, cons
 struct ShapeValues
 {
     QByteArray key;
-    QVarLengthArray<QString, 32> values;
+    QVarLengthArray<const QString *, 32> values;  // the values live as long as this
 
     void add(const QString &value)
     {
         key.append(value.isEmpty() ? '0' : '1');
-        values.append(value);
+        values.append(&value);
     }
     // The values and flags of a scope and of those around it.
     void addScopes(const Scope &scope)
@@ -681,7 +684,7 @@ struct ShapeValues
             s->flags.forEach([&](bool flag) { key.append(flag ? '1' : '0'); });
         }
     }
-    std::span<const QString> span() const { return {values.constData(), size_t(values.size())}; }
+    std::span<const QString *const> span() const { return {values.constData(), size_t(values.size())}; }
 };
 
 // Stand-ins for values in turn: an empty value stays empty.
@@ -749,14 +752,14 @@ struct Shape
     // filling checks passes the longest the stand-ins' filling checked times
     // the longest value, so within the budget that is none.
     template<class Count>
-    bool append(AttributedString &out, std::span<const QString> values, std::span<const AttributedString> attributed,
-                Count count) const
+    bool append(AttributedString &out, std::span<const QString *const> values,
+                std::span<const AttributedString> attributed, Count count) const
     {
         if (!record)
             return false;
         qsizetype longest = 1;
-        for (const QString &value : values)
-            longest = std::max(longest, value.size());
+        for (const QString *value : values)
+            longest = std::max(longest, value->size());
         for (const AttributedString &value : attributed)
             longest = std::max(longest, value.length());
         if (longestChecked > t_outputBudget / longest)
@@ -783,30 +786,68 @@ bool takesStandIns(const FillText &templ, const Scope &scope)
 class EntryShapes
 {
 public:
-    // Appends the entry of `values` filled into `entryTemplate` to `out`,
-    // within the output budget.
-    void appendEntry(AttributedString &out, const FillText &entryTemplate, const EntryValues &values,
-                     RichTextFilling::EntryKind kind, const Scope &parent)
+    // What the scopes around a run of entries give them, taken once for all.
+    struct Around
     {
-        if (Template *templ = templateOf(entryTemplate, kind, parent)) {
-            const ShapeValues all = shapeValues(values, parent);
-            if (all.values.size() <= FillingShape::kMaxValues) {
-                const Shape &shape = shapeOf(*templ, all.key, values, parent);
-                const auto count = [&out](qsizetype length) { checkBudget(out.length() + length); };
-                if (shape.append(out, all.span(), {}, count))
-                    return;
-            }
+        int id = 0;  // the same for scopes of the same key
+        ShapeValues values;
+    };
+    Around around(const Scope &parent)
+    {
+        Around result;
+        result.values.addScopes(parent);
+        auto it = m_aroundIds.constFind(result.values.key);
+        if (it == m_aroundIds.cend())
+            it = m_aroundIds.insert(result.values.key, int(m_aroundIds.size()));
+        result.id = *it;
+        return result;
+    }
+
+    // Appends the entry of `values` filled into `entryTemplate` to `out`,
+    // within the output budget; `around` is what `parent` gives.
+    void appendEntry(AttributedString &out, const FillText &entryTemplate, const EntryValues &values,
+                     RichTextFilling::EntryKind kind, const Scope &parent, const Around &around)
+    {
+        Template *templ = templateOf(entryTemplate, kind, parent);
+        if (templ && values.tags.size() <= kMaxTags
+            && kEntryValues + values.tags.size() + around.values.values.size() <= FillingShape::kMaxValues) {
+            QVarLengthArray<const QString *, 32> all = {&values.typeName, &values.emoji, &values.content,
+                                                         &values.category};
+            for (const QString &title : values.tags)
+                all.append(&title);
+            all.append(around.values.values.constData(), around.values.values.size());
+            Key key{around.id, int(values.tags.size()), 0};
+            for (qsizetype i = 0; i < kEntryValues + values.tags.size(); ++i)
+                key.filled |= quint64(!all[i]->isEmpty()) << i;
+            const Shape &shape = shapeOf(*templ, key, values, parent);
+            const auto count = [&out](qsizetype length) { checkBudget(out.length() + length); };
+            if (shape.append(out, {all.constData(), size_t(all.size())}, {}, count))
+                return;
         }
         appendPlainEntry(out, entryTemplate, values, kind, parent);
     }
 
 private:
+    // The entry's own values, then its tags' titles, then those around it.
+    static constexpr qsizetype kEntryValues = 4;
+    static constexpr qsizetype kMaxTags = 64 - kEntryValues;
+
+    // Which scopes are around, how many tags, and which of the entry's own
+    // values and tags' titles are not empty (a bit each).
+    struct Key
+    {
+        int around = 0;
+        int tags = 0;
+        quint64 filled = 0;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.around, key.tags, key.filled); }
+    };
     struct Template
     {
         AttributedString text;
         RichTextFilling::EntryKind kind;
         bool usable = false;
-        QHash<QByteArray, Shape> shapes;
+        QHash<Key, Shape> shapes;
     };
 
     Template *templateOf(const FillText &entryTemplate, RichTextFilling::EntryKind kind, const Scope &parent)
@@ -821,22 +862,7 @@ private:
         return m_templates.back().usable ? &m_templates.back() : nullptr;
     }
 
-    // The entry's own values, its tags' titles, then those of the enclosing scopes.
-    static ShapeValues shapeValues(const EntryValues &values, const Scope &parent)
-    {
-        ShapeValues all;
-        all.add(values.typeName);
-        all.add(values.emoji);
-        all.add(values.content);
-        all.add(values.category);
-        all.key.append('|');
-        for (const QString &title : values.tags)
-            all.add(title);
-        all.addScopes(parent);
-        return all;
-    }
-
-    const Shape &shapeOf(Template &templ, const QByteArray &key, const EntryValues &values, const Scope &parent)
+    const Shape &shapeOf(Template &templ, const Key &key, const EntryValues &values, const Scope &parent)
     {
         auto it = templ.shapes.constFind(key);
         if (it != templ.shapes.cend())
@@ -864,50 +890,58 @@ private:
     }
 
     std::vector<Template> m_templates;
+    QHash<QByteArray, int> m_aroundIds;
 };
 
-// Appends the entry of a change to `out`, by shape when `shapes` is given.
-void appendEntry(AttributedString &out, const FillText &entryTemplate, const Change &change,
-                 RichTextFilling::EntryKind kind, const QString &lang, const Scope &parent, EntryShapes *shapes)
+// Appends the entries of the shown changes that `select` takes to `out`, by
+// shape when `shapes` is given.
+template<class Select>
+void appendEntries(AttributedString &out, const FillText &entryTemplate, const Release &release,
+                   RichTextFilling::EntryKind kind, const QString &lang, const Scope &scope, EntryShapes *shapes,
+                   Select select)
 {
-    const EntryValues values = entryValues(change, kind, lang, parent);
-    if (shapes)
-        shapes->appendEntry(out, entryTemplate, values, kind, parent);
-    else
-        appendPlainEntry(out, entryTemplate, values, kind, parent);
+    std::optional<EntryShapes::Around> around;
+    for (const ChangePtr &change : release.changes()) {
+        if (!change || !select(*change) || !TemplateBuilder::isShown(*change))
+            continue;
+        const EntryValues values = entryValues(*change, kind, lang, scope);
+        if (shapes) {
+            if (!around)
+                around = shapes->around(scope);
+            shapes->appendEntry(out, entryTemplate, values, kind, scope, *around);
+        } else {
+            appendPlainEntry(out, entryTemplate, values, kind, scope);
+        }
+    }
+}
+
+// The grouped entries of a release, filled into an entry template.
+using GroupedEntries = std::function<AttributedString(TypeEnum, const FillText &)>;
+
+// The grouped entries of a release's shown changes of a type.
+AttributedString groupedEntries(TypeEnum type, const FillText &entryTemplate, const Release &release,
+                                const QString &lang, const Scope &scope, EntryShapes *shapes)
+{
+    AttributedString grouped;
+    appendEntries(grouped, entryTemplate, release, RichTextFilling::EntryKind::Grouped, lang, scope, shapes,
+                  [type](const Change &change) { return change.type() == type; });
+    return grouped;
+}
+
+// The list entries of a release's shown changes.
+AttributedString listEntries(const FillText &changeTemplate, const Release &release, const QString &lang,
+                             const Scope &scope, EntryShapes *shapes)
+{
+    AttributedString changes;
+    appendEntries(changes, changeTemplate, release, RichTextFilling::EntryKind::List, lang, scope, shapes,
+                  [](const Change &) { return true; });
+    return changes;
 }
 
 bool holdsGroupedBlock(const FillText &text)
 {
     return text.contains(openMarker(QStringLiteral("changesgrouped")))
         && text.contains(closeMarker(QStringLiteral("changesgrouped")));
-}
-
-// The grouped entries of one type of a release, filled into an entry template.
-using GroupedEntries = std::function<AttributedString(TypeEnum, const FillText &)>;
-
-// The grouped entries of a release's shown changes, by shape when `shapes` is given.
-AttributedString groupedEntries(TypeEnum type, const FillText &entryTemplate, const Release &release,
-                                const QString &lang, const Scope &scope, EntryShapes *shapes)
-{
-    AttributedString grouped;
-    for (const ChangePtr &change : release.changes()) {
-        if (change && change->type() == type && TemplateBuilder::isShown(*change))
-            appendEntry(grouped, entryTemplate, *change, RichTextFilling::EntryKind::Grouped, lang, scope, shapes);
-    }
-    return grouped;
-}
-
-// The list entries of a release's shown changes, by shape when `shapes` is given.
-AttributedString listEntries(const FillText &changeTemplate, const Release &release, const QString &lang,
-                             const Scope &scope, EntryShapes *shapes)
-{
-    AttributedString changes;
-    for (const ChangePtr &change : release.changes()) {
-        if (change && TemplateBuilder::isShown(*change))
-            appendEntry(changes, changeTemplate, *change, RichTextFilling::EntryKind::List, lang, scope, shapes);
-    }
-    return changes;
 }
 
 FillText fillGrouped(FillText result, TypeEnum type, const GroupedEntries &entries)

@@ -204,7 +204,9 @@ TEST(FillingByShapeTest, RecordsTemplateTextAndPlacesOfValues)
     filled.append(FillingShape::standIn(1), style(2));
     const std::optional<FillingShape> shape = FillingShape::record(filled, 2);
     ASSERT_TRUE(shape.has_value());
-    const QList<QString> values = {QStringLiteral("zero"), QStringLiteral("one")};
+    const QString zero = QStringLiteral("zero");
+    const QString one = QStringLiteral("one");
+    const QList<const QString *> values = {&zero, &one};
     AttributedString out(QStringLiteral(">"));
     shape->appendFilled(out, values);
     AttributedString expected(QStringLiteral(">"));
