@@ -1305,6 +1305,14 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
                 next = std::move(*done[size_t(joined)]);
                 done[size_t(joined++)].reset();
             }
+            // Room for the whole text, as told by the first part, and never
+            // past the budget: a long text that grows as it goes is copied
+            // over and over, and its new memory taken in each time. Room
+            // that is never written costs no memory.
+            if (joined == 1) {
+                filled.reserve(std::min<qint64>(budget, filled.length() + next.length() * parts * 5 / 4),
+                               std::min<qint64>(budget, filled.runs().size() + next.runs().size() * parts * 5 / 4));
+            }
             filled.append(next);
         }
     });

@@ -109,6 +109,12 @@ void AttributedString::mergeAttributes(qsizetype position, qsizetype length, con
     normalize();
 }
 
+void AttributedString::reserve(qsizetype length, qsizetype runs)
+{
+    m_text.reserve(length);
+    m_runs.reserve(runs);
+}
+
 void AttributedString::append(const AttributedString &other)
 {
     if (other.isEmpty())

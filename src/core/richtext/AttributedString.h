@@ -53,6 +53,10 @@ public:
     // Merges attributes into a range; the given values win.
     void mergeAttributes(qsizetype position, qsizetype length, const TextAttributes &attributes);
 
+    // Makes room for a text of `length` code units in `runs` runs, so that
+    // appending up to there moves nothing.
+    void reserve(qsizetype length, qsizetype runs);
+
     void append(const AttributedString &other);
     void append(const QString &text, const SharedTextAttributes &attributes = {});
     void insert(qsizetype position, const AttributedString &other);
