@@ -569,8 +569,8 @@ Scope releaseScope(const Release &release, const QString &lang, const Scope *par
     return scope;
 }
 
-// What a change gives its entry: the values of its tags and the titles of
-// its tags, in order.
+// What a change gives its entry: the values of the entry's own tags, and
+// the titles of the change's tags in order.
 struct EntryValues
 {
     QString typeName;
@@ -664,7 +664,7 @@ void appendPlainEntry(AttributedString &out, const FillText &entryTemplate, cons
 struct ShapeValues
 {
     QByteArray key;
-    QVarLengthArray<const QString *, 32> values;  // the values live as long as this
+    QVarLengthArray<const QString *, 32> values;  // the values must outlive this
 
     void add(const QString &value)
     {
