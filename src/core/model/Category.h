@@ -29,7 +29,7 @@ public:
     QUuid id() const { return m_id; }
     bool trash() const { return m_trash; }
     void setTrash(bool value);
-    QString title() const { return m_title; }
+    const QString &title() const { return m_title; }
     void setTitle(const QString &value);
     const LocalizationList &translations() const { return m_translations; }
     void setTranslations(const LocalizationList &value);

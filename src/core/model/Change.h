@@ -38,10 +38,10 @@ public:
     void setType(TypeEnum value);
     bool visible() const { return m_visible; }
     void setVisible(bool value);
-    QString content() const { return m_content; }
+    const QString &content() const { return m_content; }
     void setContent(const QString &value);
     // Identifier of the commit the change was imported from; empty otherwise.
-    QString commit() const { return m_commit; }
+    const QString &commit() const { return m_commit; }
     void setCommit(const QString &value);
     const QList<TagPtr> &tags() const { return m_tags; }
     // Also resets isHoverTagList to one false per tag.

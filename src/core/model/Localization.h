@@ -44,7 +44,7 @@ public:
         m_locale = value;
         m_revision.touch();
     }
-    QString translation() const { return m_translation; }
+    const QString &translation() const { return m_translation; }
     void setTranslation(const QString &value);
     const AttributedString &translationRTFD() const { return m_translationRTFD; }
     void setTranslationRTFD(const AttributedString &value);

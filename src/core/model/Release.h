@@ -30,7 +30,7 @@ public:
     bool trash() const { return m_trash; }
     void setTrash(bool value);
     // The description in the base language.
-    QString content() const { return m_content; }
+    const QString &content() const { return m_content; }
     void setContent(const QString &value);
     const LocalizationList &translations() const { return m_translations; }
     void setTranslations(const LocalizationList &value)
