@@ -44,6 +44,10 @@ public:
 
     void addText(qint64 length) { m_size += length; }
 
+    // Makes room for about `objects` objects, so that the set of those seen
+    // grows only once.
+    void expect(qsizetype objects) { m_seen.reserve(objects); }
+
     qint64 budget() const { return OutputBudget::kFloor + OutputBudget::kFactor * m_size; }
 
 private:
@@ -80,9 +84,15 @@ qint64 OutputBudget::forFilling(const Changelog &changelog, qint64 maxReleases, 
         measure.addText(textsOf(config->changelogTitle(), config->titleTranslations()));
         measure.addText(textsOf(config->changelogSubtitle(), config->subtitleTranslations()));
     }
-    if (const ReleasePtr unreleased = TemplateBuilder::unreleasedRelease(changelog))
+    const ReleasePtr unreleased = TemplateBuilder::unreleasedRelease(changelog);
+    const QList<ReleasePtr> releases = TemplateBuilder::shownReleases(changelog, maxReleases);
+    qsizetype objects = releases.size() + 1;
+    for (const ReleasePtr &release : releases)
+        objects += release->changes().size();
+    measure.expect(objects);
+    if (unreleased)
         measure.addRelease(*unreleased);
-    for (const ReleasePtr &release : TemplateBuilder::shownReleases(changelog, maxReleases))
+    for (const ReleasePtr &release : releases)
         measure.addRelease(*release);
     return measure.budget();
 }
