@@ -455,7 +455,8 @@ struct TidyState {
 // feed follows them, and a line feed is dropped when the result already ends
 // in two. `runEndsInLineFeed` says whether a run of spaces still open at the
 // end of the piece is followed by a line feed in the pieces after it.
-void tidyPiece(QString &piece, TidyState state, bool runEndsInLineFeed)
+// Returns the state after the piece.
+TidyState tidyPiece(QString &piece, TidyState state, bool runEndsInLineFeed)
 {
     const qsizetype length = piece.size();
     QChar *data = piece.data();
@@ -492,33 +493,19 @@ void tidyPiece(QString &piece, TidyState state, bool runEndsInLineFeed)
     if (state.inRun && runEndsInLineFeed)
         written = runStart;
     piece.truncate(written);
+    return state;
 }
 
 // The state after a piece, from the state before it: only the blank space
-// after its last other character counts, which is mostly a short tail.
+// after its last other character counts, which is mostly a short tail, and
+// that tail is tidied apart.
 TidyState stateAfter(QStringView piece, TidyState state)
 {
     qsizetype tail = piece.size();
     while (tail > 0 && (piece[tail - 1] == u' ' || piece[tail - 1] == u'\n'))
         --tail;
-    if (tail > 0)
-        state = TidyState();
-    for (const QChar c : piece.mid(tail)) {
-        if (c == u' ') {
-            if (!state.inRun) {
-                state.inRun = true;
-                state.lineFeedsBeforeRun = state.lineFeeds;
-            }
-            state.lineFeeds = 0;
-        } else {
-            if (state.inRun) {
-                state.lineFeeds = state.lineFeedsBeforeRun;
-                state.inRun = false;
-            }
-            state.lineFeeds = std::min(state.lineFeeds + 1, 2);
-        }
-    }
-    return state;
+    QString blank = piece.mid(tail).toString();
+    return tidyPiece(blank, tail > 0 ? TidyState() : state, false);
 }
 
 // How each piece of a text is tidied on its own, so that the pieces can be
