@@ -12,18 +12,19 @@ namespace {
 
 // The text the template engine gives in place of a filled text it could not
 // make: "🐞 <description>,\nline: <n>,\nkind: <kind>", or its last resort.
-bool isFillFailure(const QString &filled)
+bool isFillFailure(const QByteArray &filled)
 {
-    if (filled == QLatin1String("Error can't render template"))
+    if (filled == QByteArrayLiteral("Error can't render template"))
         return true;
-    // Only a text that begins like an error is matched whole: the
-    // expression would first check every character of a long filled text.
-    if (!filled.startsWith(QStringLiteral("🐞 ")))
+    // Only a text that begins like an error is decoded and matched whole:
+    // the expression would first check every character of a long filled text.
+    static const QByteArray bug = QStringLiteral("🐞 ").toUtf8();
+    if (!filled.startsWith(bug))
         return false;
     static const QRegularExpression failure(
         QStringLiteral("\\A🐞 .*,\\nline: \\d+,\\nkind: (templateNotFound|parseError|renderError)\\z"),
         QRegularExpression::DotMatchesEverythingOption);
-    return failure.match(filled).hasMatch();
+    return failure.match(QString::fromUtf8(filled)).hasMatch();
 }
 
 FilledText fillWithEngine(const QString &templateText, const QString &language, const Changelog &changelog, int limit,
@@ -38,15 +39,9 @@ FilledText fillWithEngine(const QString &templateText, const QString &language, 
                         + QString::number(error.line) + QStringLiteral(",\nkind: ") + error.kindName()};
     }
     QByteArrayList filled = TemplateBuilder::fillTemplateUtf8(templateText, language, changelog, limit, kind);
-    // A failure comes as one piece; only a piece that begins like one is
-    // decoded.
-    if (filled.size() == 1
-        && (filled.first().startsWith(QStringLiteral("🐞 ").toUtf8())
-            || filled.first() == QByteArrayLiteral("Error can't render template"))) {
-        const QString text = QString::fromUtf8(filled.first());
-        if (isFillFailure(text))
-            return {{}, text};
-    }
+    // A failure comes as one piece.
+    if (filled.size() == 1 && isFillFailure(filled.first()))
+        return {{}, QString::fromUtf8(filled.first())};
     return {std::move(filled), std::nullopt};
 }
 
