@@ -181,7 +181,8 @@ void fillTemplate(benchmark::State &state, bool escaping)
     // The edit: a change of the newest release alternates between two texts
     // of the same length.
     const ChangePtr edited = f.changelog->releases().at(kReleases - 1)->changes().first();
-    const QString texts[2] = {edited->content(), edited->content().replace(QLatin1Char('C'), QLatin1Char('K'))};
+    const QString texts[2] = {edited->content(),
+                              QString(edited->content()).replace(QLatin1Char('C'), QLatin1Char('K'))};
     qsizetype length = 0;
     int round = 0;
     for (auto _ : state) {
