@@ -46,7 +46,7 @@ public:
     const QList<TagPtr> &tags() const { return m_tags; }
     // Also resets isHoverTagList to one false per tag.
     void setTags(const QList<TagPtr> &value);
-    CategoryPtr category() const { return m_category; }
+    const CategoryPtr &category() const { return m_category; }
     void setCategory(const CategoryPtr &value);
     bool trash() const { return m_trash; }
     void setTrash(bool value);

@@ -569,29 +569,38 @@ Scope releaseScope(const Release &release, const QString &lang, const Scope *par
     return scope;
 }
 
+const QString &noText()
+{
+    static const QString none;
+    return none;
+}
+
 // What a change gives its entry: the values of the entry's own tags, and
-// the titles of the change's tags in order.
+// the titles of the change's tags in order. Type names, emoji and the
+// titles of tags and categories are read in place: every part's thread
+// reads the same ones, and copies would take turns at their counts.
 struct EntryValues
 {
-    QString typeName;
-    QString emoji;
+    const QString *typeName = &noText();
+    const QString *emoji = &noText();
     QString content;
-    QString category;
-    QVarLengthArray<QString, 4> tags;
+    const QString *category = &noText();
+    QVarLengthArray<const QString *, 4> tags;
 };
 
 EntryValues entryValues(const Change &change, RichTextFilling::EntryKind kind, const QString &lang,
                         const Scope &parent)
 {
     EntryValues values;
-    values.typeName = parent.names()[size_t(change.type().rawValue())];
+    values.typeName = &parent.names()[size_t(change.type().rawValue())];
     if (kind == RichTextFilling::EntryKind::List)
-        values.emoji = emojiOf(change.type());
+        values.emoji = &emojiOf(change.type());
     values.content = change.content(lang);
-    values.category = change.category() ? change.category()->title() : QString();
+    if (const CategoryPtr &category = change.category())
+        values.category = &category->title();
     for (const TagPtr &t : change.tags()) {
         if (t)
-            values.tags.append(t->title());
+            values.tags.append(&t->title());
     }
     return values;
 }
@@ -604,33 +613,33 @@ FillText fillEntry(const FillText &entryTemplate, const EntryValues &values, Ric
 
     Scope scope;
     scope.parent = &parent;
-    scope.values.insert(QStringLiteral("type"), {values.typeName, false});
-    scope.values.insert(QStringLiteral("emoji"), {values.emoji, false});
+    scope.values.insert(QStringLiteral("type"), {*values.typeName, false});
+    scope.values.insert(QStringLiteral("emoji"), {*values.emoji, false});
     scope.values.insert(QStringLiteral("content"), {values.content, false});
-    scope.values.insert(QStringLiteral("category"), {values.category, true});
+    scope.values.insert(QStringLiteral("category"), {*values.category, true});
     scope.values.insert(QStringLiteral("tag"), {QString(), false});
 
     if (list) {
-        fillFirst(entry, QStringLiteral("type"), {values.typeName, false});
-        fillFirst(entry, QStringLiteral("emoji"), {values.emoji, false});
+        fillFirst(entry, QStringLiteral("type"), {*values.typeName, false});
+        fillFirst(entry, QStringLiteral("emoji"), {*values.emoji, false});
     }
     fillFirst(entry, QStringLiteral("content"), {values.content, false});
 
     // Tag titles take the style of the entry's first "{{tag}}", wherever it is.
     const qsizetype firstTag = entry.find(tag(QStringLiteral("tag")));
     const SharedTextAttributes tagAttributes = firstTag >= 0 ? entry.attributesAt(firstTag) : SharedTextAttributes();
-    fillFirst(entry, QStringLiteral("category"), {values.category, true});
+    fillFirst(entry, QStringLiteral("category"), {*values.category, true});
 
     if (const std::optional<FillText::Pair> pair = entry.findPair(QStringLiteral("tags"))) {
         const FillText tagTemplate = entry.mid(pair->innerStart, pair->innerEnd - pair->innerStart);
         FillText tags;
         const QString tagLiteral = tag(QStringLiteral("tag"));
-        for (const QString &title : values.tags) {
+        for (const QString *title : values.tags) {
             FillText copy = tagTemplate;
             const qsizetype position = copy.find(tagLiteral);
             if (position < 0)
                 continue;
-            copy.replaceInserted(position, tagLiteral.size(), AttributedString(title, tagAttributes));
+            copy.replaceInserted(position, tagLiteral.size(), AttributedString(*title, tagAttributes));
             tags.append(copy);
         }
         entry.replace(pair->innerStart, pair->innerEnd - pair->innerStart, tags);
@@ -811,10 +820,9 @@ public:
         Template *templ = templateOf(entryTemplate, kind, parent);
         if (templ && values.tags.size() <= kMaxTags
             && kEntryValues + values.tags.size() + around.values.values.size() <= FillingShape::kMaxValues) {
-            QVarLengthArray<const QString *, 32> all = {&values.typeName, &values.emoji, &values.content,
-                                                         &values.category};
-            for (const QString &title : values.tags)
-                all.append(&title);
+            QVarLengthArray<const QString *, 32> all = {values.typeName, values.emoji, &values.content,
+                                                         values.category};
+            all.append(values.tags.constData(), values.tags.size());
             all.append(around.values.values.constData(), around.values.values.size());
             Key key{around.id, int(values.tags.size()), 0};
             for (qsizetype i = 0; i < kEntryValues + values.tags.size(); ++i)
@@ -869,13 +877,19 @@ private:
             return *it;
 
         StandIns standIns;
+        const QString typeName = standIns.of(*values.typeName);
+        const QString emoji = standIns.of(*values.emoji);
         EntryValues entry;
-        entry.typeName = standIns.of(values.typeName);
-        entry.emoji = standIns.of(values.emoji);
+        entry.typeName = &typeName;
+        entry.emoji = &emoji;
         entry.content = standIns.of(values.content);
-        entry.category = standIns.of(values.category);
-        for (const QString &title : values.tags)
-            entry.tags.append(standIns.of(title));
+        const QString category = standIns.of(*values.category);
+        entry.category = &category;
+        QVarLengthArray<QString, 4> tags;
+        for (const QString *title : values.tags)
+            tags.append(standIns.of(*title));
+        for (const QString &title : tags)
+            entry.tags.append(&title);
         const std::vector<Scope> scopes = standIns.scopes(parent);
 
         Shape shape;
