@@ -90,8 +90,54 @@ const QString &emojiOf(TypeEnum type) { return typeWords().emojis[size_t(type.ra
 struct OutputTooLarge {
 };
 
+// The output budget of one filling, shared by the threads of its parts. A
+// budget that costs something to work out (it measures the whole document)
+// starts at the floor and is worked out once, when a text first grows past
+// the floor, which most fillings never do. Either way a length is refused
+// exactly when it passes the filling's budget.
+class FillBudget
+{
+public:
+    explicit FillBudget(qint64 budget) : m_value(budget) {}
+    explicit FillBudget(std::function<qint64()> wider) : m_value(OutputBudget::kFloor), m_wider(std::move(wider)) {}
+    FillBudget(const FillBudget &) = delete;
+    FillBudget &operator=(const FillBudget &) = delete;
+
+    static FillBudget &floor()
+    {
+        static FillBudget budget(OutputBudget::kFloor);
+        return budget;
+    }
+    static FillBudget &unbounded()
+    {
+        static FillBudget budget(std::numeric_limits<qint64>::max());
+        return budget;
+    }
+
+    // The budget as far as it is known: never more than the filling's.
+    qint64 known() const { return m_value.load(std::memory_order_acquire); }
+
+    bool allows(qint64 length)
+    {
+        if (length <= known())
+            return true;
+        if (m_wider) {
+            std::call_once(m_widened, [this] {
+                m_value.store(std::max(m_value.load(std::memory_order_relaxed), m_wider()),
+                              std::memory_order_release);
+            });
+        }
+        return length <= known();
+    }
+
+private:
+    std::atomic<qint64> m_value;
+    std::function<qint64()> m_wider;
+    std::once_flag m_widened;
+};
+
 // The budget of the filling running on this thread (set by withinBudget).
-thread_local qint64 t_outputBudget = OutputBudget::kFloor;
+thread_local FillBudget *t_outputBudget = &FillBudget::floor();
 // When set, the longest length checked on this thread goes here.
 thread_local qsizetype *t_longestChecked = nullptr;
 
@@ -99,7 +145,7 @@ void checkBudget(qsizetype length)
 {
     if (t_longestChecked && length > *t_longestChecked)
         *t_longestChecked = length;
-    if (length > t_outputBudget)
+    if (!t_outputBudget->allows(length))
         throw OutputTooLarge();
 }
 
@@ -729,9 +775,9 @@ private:
 class BudgetGuard
 {
 public:
-    BudgetGuard(qint64 budget, qsizetype *longest)
+    BudgetGuard(FillBudget &budget, qsizetype *longest)
     {
-        t_outputBudget = budget;
+        t_outputBudget = &budget;
         t_longestChecked = longest;
     }
     ~BudgetGuard()
@@ -743,7 +789,7 @@ public:
     BudgetGuard &operator=(const BudgetGuard &) = delete;
 
 private:
-    qint64 m_budget = t_outputBudget;
+    FillBudget *m_budget = t_outputBudget;
     qsizetype *m_longest = t_longestChecked;
 };
 
@@ -771,7 +817,7 @@ struct Shape
             longest = std::max(longest, value->size());
         for (const AttributedString &value : attributed)
             longest = std::max(longest, value.length());
-        if (longestChecked > t_outputBudget / longest)
+        if (longestChecked > t_outputBudget->known() / longest)
             return false;
         count(record->filledLength(values, attributed));
         record->appendFilled(out, values, attributed);
@@ -895,7 +941,7 @@ private:
         Shape shape;
         FillText filled;
         {
-            const BudgetGuard unbounded(std::numeric_limits<qint64>::max(), &shape.longestChecked);
+            const BudgetGuard unbounded(FillBudget::unbounded(), &shape.longestChecked);
             filled = fillEntry(FillText(templ.text), entry, templ.kind, scopes.front());
         }
         shape.longestChecked = std::max(shape.longestChecked, filled.length());
@@ -1178,7 +1224,7 @@ private:
         StandIns standIns;
         const std::vector<Scope> scopes = standIns.scopes(scope);
         const AttributedString changesStandIn(standIns.of(changes.text()));
-        const qint64 budget = t_outputBudget;
+        FillBudget &budget = *t_outputBudget;
         const GroupedEntries grouped = [&](TypeEnum type, const FillText &entryTemplate) {
             if (entryTemplate.holdsInserted())
                 throw HoldsEntries();
@@ -1194,7 +1240,7 @@ private:
         try {
             FillText filled;
             {
-                const BudgetGuard unbounded(std::numeric_limits<qint64>::max(), &shape.shape.longestChecked);
+                const BudgetGuard unbounded(FillBudget::unbounded(), &shape.shape.longestChecked);
                 filled = fillReleaseSteps(m_section, scopes.front(), grouped, changesStandIn);
             }
             shape.shape.longestChecked = std::max(shape.shape.longestChecked, filled.length());
@@ -1218,10 +1264,10 @@ private:
 // Runs a filling within `budget` characters; past it the result is the "too
 // large" text.
 template<class Fill>
-AttributedString withinBudget(qint64 budget, Fill fill)
+AttributedString withinBudget(FillBudget &&budget, Fill fill)
 {
-    const qint64 outer = t_outputBudget;
-    t_outputBudget = budget;
+    FillBudget *const outer = t_outputBudget;
+    t_outputBudget = &budget;
     try {
         AttributedString result = fill();
         t_outputBudget = outer;
@@ -1257,16 +1303,16 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
                           const FillText &changeTemplate, const FillText &releaseTemplate, const QString &lang,
                           const Scope &top, RichTextFilling::Path path)
 {
-    const qint64 budget = t_outputBudget;
+    FillBudget &budget = *t_outputBudget;
     std::atomic<qint64> length = filled.length();
     const auto fillPart = [&](qsizetype from, qsizetype to) {
-        t_outputBudget = budget;
+        const BudgetGuard partBudget(budget, nullptr);
         // Copies of the templates of this part's own: every release copies
         // them, and threads sharing one copy would wait on its counts.
         const FillText ownChangeTemplate = changeTemplate.unsharedCopy();
         const FillText ownReleaseTemplate = releaseTemplate.unsharedCopy();
-        const auto count = [&length, budget](qsizetype releaseLength) {
-            if (length.fetch_add(releaseLength) + releaseLength > budget)
+        const auto count = [&length, &budget](qsizetype releaseLength) {
+            if (!budget.allows(length.fetch_add(releaseLength) + releaseLength))
                 throw OutputTooLarge();
         };
         AttributedString part;
@@ -1324,8 +1370,10 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
             // over and over, and its new memory taken in each time. Room
             // that is never written costs no memory.
             if (joined == 1) {
-                filled.reserve(std::min<qint64>(budget, filled.length() + next.length() * parts * 5 / 4),
-                               std::min<qint64>(budget, filled.runs().size() + next.runs().size() * parts * 5 / 4));
+                const qint64 characters = filled.length() + next.length() * parts * 5 / 4;
+                const qint64 runs = filled.runs().size() + next.runs().size() * parts * 5 / 4;
+                const qint64 most = budget.allows(characters) ? characters : budget.known();
+                filled.reserve(std::min(characters, most), std::min(runs, most));
             }
             filled.append(next);
         }
@@ -1350,7 +1398,7 @@ AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const 
                                                   const Changelog &changelog)
 {
     const qint64 budget = OutputBudget::forRelease(release, changeTemplate.length() + sectionTemplate.length());
-    return withinBudget(budget, [&] {
+    return withinBudget(FillBudget(budget), [&] {
         const Scope top = changelogScope(lang, changelog);
         EntryShapes shapes;
         return fillRelease(release, FillText(changeTemplate), FillText(sectionTemplate), lang, top, &shapes).text();
@@ -1360,7 +1408,7 @@ AttributedString RichTextFilling::fillReleaseRTFD(const Release &release, const 
 AttributedString RichTextFilling::fillChangeEntryRTFD(const AttributedString &entryTemplate, const Change &change,
                                                       EntryKind kind, const QString &lang, const Changelog &changelog)
 {
-    return withinBudget(OutputBudget::kFloor, [&] {
+    return withinBudget(FillBudget(OutputBudget::kFloor), [&] {
         const Scope top = changelogScope(lang, changelog);
         return fillEntry(FillText(entryTemplate), entryValues(change, kind, lang, top), kind, top).text();
     });
@@ -1370,7 +1418,7 @@ AttributedString RichTextFilling::fillGroupedChangesRTFD(const AttributedString 
                                                          const Release &release, const QString &lang,
                                                          const Changelog &changelog)
 {
-    return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
+    return withinBudget(FillBudget(OutputBudget::forRelease(release, text.length())), [&] {
         const Scope top = changelogScope(lang, changelog);
         const Scope scope = releaseScope(release, lang, &top);
         const GroupedEntries entries = [&](TypeEnum t, const FillText &entryTemplate) {
@@ -1384,7 +1432,7 @@ AttributedString RichTextFilling::fillTypeGroupRTFD(const AttributedString &text
                                                     const Release &release, const QString &lang,
                                                     const Changelog &changelog)
 {
-    return withinBudget(OutputBudget::forRelease(release, text.length()), [&] {
+    return withinBudget(FillBudget(OutputBudget::forRelease(release, text.length())), [&] {
         const Scope top = changelogScope(lang, changelog);
         return fillTypeGroup(FillText(text), type, hasShownChangeOfType(release, type), top).text();
     });
@@ -1492,7 +1540,10 @@ AttributedString TemplateBuilder::fillTemplateRTFD(const AttributedString &templ
 AttributedString RichTextFilling::fillTemplateRTFD(const AttributedString &templ, const QString &lang,
                                                    const Changelog &changelog, qint64 maxReleases, Path path)
 {
-    return withinBudget(OutputBudget::forFilling(changelog, maxReleases, templ.length()),
+    // The document is measured for its budget only when the text passes the floor.
+    return withinBudget(FillBudget([&changelog, maxReleases, length = templ.length()] {
+                            return OutputBudget::forFilling(changelog, maxReleases, length);
+                        }),
                         [&] { return fillRichText(templ, lang, changelog, maxReleases, path); });
 }
 
