@@ -1,15 +1,18 @@
 #include "FileAccess.h"
 
 #include "FileProblem.h"
+#include "LateClose.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,24 @@ void setError(QString *errorText, const QString &text)
 // The application's own resources, which only Qt can read; they are never
 // links, pipes or devices.
 bool isResource(const QString &path) { return path.startsWith(QLatin1Char(':')); }
+
+// A handle on what stands at `name` (a final link itself) that keeps its
+// storage until the handle is closed, made without opening the file for
+// reading or writing; -1 when there is none.
+int holdStorage(const QByteArray &name) { return ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }
+
+// Closes a handle of holdStorage(): later when the name it held is gone,
+// so that the caller does not wait for the storage to be given back, else
+// at once.
+void letGo(int fd, bool nameGone)
+{
+    if (fd < 0)
+        return;
+    if (nameGone)
+        LateClose::close(fd);
+    else
+        ::close(fd);
+}
 
 } // namespace
 
@@ -178,6 +199,8 @@ bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *err
     const int fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return fail(errno);
+    // The file replaced is given back to the system after the rename.
+    const int old = exists ? holdStorage(name) : -1;
     int problem = 0;
     if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
         problem = errno;
@@ -194,6 +217,7 @@ bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *err
         problem = errno;
     if (problem == 0 && ::rename(staged.constData(), name.constData()) != 0)
         problem = errno;
+    letGo(old, problem == 0);
     if (problem == 0)
         return true;
     ::unlink(staged.constData());
@@ -202,9 +226,28 @@ bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *err
 
 bool removePath(const QString &path)
 {
-    if (kindAt(path) == Kind::Folder)
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    if (kindAt(path) != Kind::Folder) {
+        const int held = holdStorage(QFile::encodeName(path));
+        const bool removed = QFile::remove(path);
+        letGo(held, removed);
+        return removed;
+    }
+    // The storage of its large files is given back after they are gone; a
+    // folder of many files keeps only a few handles.
+    constexpr qint64 kLargeFile = 1024 * 1024;
+    constexpr int kMostHeld = 16;
+    std::vector<int> held;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext() && held.size() < size_t(kMostHeld)) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink() && info.size() >= kLargeFile)
+            held.push_back(holdStorage(QFile::encodeName(info.filePath())));
+    }
+    const bool removed = QDir(path).removeRecursively();
+    for (int fd : held)
+        letGo(fd, removed);
+    return removed;
 }
 
 } // namespace tq::FileAccess

@@ -1,6 +1,8 @@
 #include "platform/FileAccess.h"
+#include "platform/LateClose.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -157,6 +159,55 @@ TEST(FileAccess, OnlyFilesAreReplacedAndAFailureLeavesNothingBehind)
     EXPECT_EQ(FileAccess::kindAt(fifo), FileAccess::Kind::Other);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
               4);
+}
+
+// The files under `folder` that this process has open, whose names may be
+// gone ("... (deleted)").
+QStringList openFilesUnder(const QString &folder)
+{
+    QStringList open;
+    QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString target = QFile::symLinkTarget(it.next());
+        if (target.startsWith(folder))
+            open.append(target);
+    }
+    return open;
+}
+
+TEST(FileAccess, TheStorageOfReplacedAndRemovedFilesIsGivenBackLater)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QByteArray large(2'000'000, 'z');
+    const QString path = dir.filePath(QStringLiteral("notes.html"));
+    for (const QByteArray &text : {large, QByteArray("small"), large, large}) {
+        QString error;
+        ASSERT_TRUE(FileAccess::replaceFile(path, text, &error)) << error.toStdString();
+        EXPECT_EQ(contentsOf(path), text);
+    }
+
+    // A file, and a folder of large files with a link to one outside it.
+    const QString file = dir.filePath(QStringLiteral("old.rtf"));
+    writeFile(file, large);
+    const QString folder = dir.filePath(QStringLiteral("old.rtfd"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    writeFile(folder + QStringLiteral("/TXT.rtf"), large);
+    writeFile(folder + QStringLiteral("/inner/picture.png"), large);
+    const QString kept = outside.filePath(QStringLiteral("kept.png"));
+    writeFile(kept, large);
+    ASSERT_TRUE(QFile::link(kept, folder + QStringLiteral("/link.png")));
+    EXPECT_TRUE(FileAccess::removePath(file));
+    EXPECT_TRUE(FileAccess::removePath(folder));
+
+    // The names are gone at once, what they led to stays, and once the
+    // storage is given back no handle is left.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("notes.html")});
+    EXPECT_EQ(contentsOf(kept), large);
+    LateClose::waitForAll();
+    EXPECT_EQ(openFilesUnder(dir.path()), QStringList());
+    EXPECT_EQ(openFilesUnder(outside.path()), QStringList());
 }
 
 } // namespace
