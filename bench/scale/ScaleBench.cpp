@@ -15,8 +15,10 @@
 //  - opening: peak memory of a fresh process that opens the file, against a
 //    fresh process that only reads its bytes;
 //  - publishing the three default targets of the 2,000-release document as
-//    a publishing run does: wall time against the write floor, writing the
-//    same bytes to files in the same folder (median of three); beside it
+//    a publishing run does: wall time (median of three) against the write
+//    floor, writing the same bytes to files in the same folder (the least of
+//    three: the system's writing back now and then makes a write take up to
+//    ten times as long, and a floor so raised would flatter the ratio); beside it
 //    the time of publishing one target after the other, and each target's
 //    own;
 //  - republishing over the files of the first run: wall time against the
@@ -34,6 +36,7 @@
 #include "model/PublishTarget.h"
 #include "model/TallyquillDocument.h"
 #include "model/Template.h"
+#include "platform/LateClose.h"
 #include "publish/BookmarkStore.h"
 #include "publish/Publisher.h"
 
@@ -173,7 +176,11 @@ double publish(Publisher &publisher, Changelog &changelog, const QList<PublishTa
             || outcome.messages.contains(QStringLiteral("🐞")))
             cliff(step, copies, target->type() + QStringLiteral(": ") + outcome.messages);
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    // The storage of replaced files is given back after the run, which the
+    // user does not wait for; it is not left to slow the next measurement.
+    LateClose::waitForAll();
+    return ms;
 }
 
 // Publishes the targets as a publishing run does, the fillings of later
@@ -185,6 +192,7 @@ double publishRun(Publisher &publisher, Changelog &changelog, const QList<Publis
     clock.start();
     const QList<Publisher::Outcome> outcomes = publisher.publishTargets(changelog, targets, QString());
     const double ms = double(clock.nsecsElapsed()) / 1e6;
+    LateClose::waitForAll();
     for (qsizetype i = 0; i < outcomes.size(); ++i) {
         const Publisher::Outcome &outcome = outcomes[i];
         if (!outcome.written || outcome.messages.contains(QStringLiteral("🛑"))
@@ -323,9 +331,10 @@ int main(int argc, char **argv)
                     bytes += file.second.size();
                 floorMs.push_back(writeFloor(files));
             }
-            std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.0f ms = ratio %.2f "
+            const double least = *std::min_element(floorMs.begin(), floorMs.end());
+            std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.1f ms = ratio %.2f "
                         "(goal: at most 5)\n",
-                        double(bytes) / 1e6, median(publishMs), median(floorMs), median(publishMs) / median(floorMs));
+                        double(bytes) / 1e6, median(publishMs), least, median(publishMs) / least);
             std::printf("  one target after the other %.0f ms:", median(oneByOneMs));
             for (qsizetype i = 0; i < targets.defaults.size(); ++i)
                 std::printf("%s %s %.0f ms", i == 0 ? "" : ",", targets.defaults[i]->type().toUtf8().constData(),
