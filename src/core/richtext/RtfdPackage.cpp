@@ -270,10 +270,17 @@ bool RtfdPackage::isPackage(const QString &path)
         attachments = attachments || entry.fileName() != kTextFileName;
     }
     // A text alone only has to be RTF: what it names does not matter, so a
-    // long one is not read through.
+    // long one is not read through. Its first bytes mostly tell; more is read
+    // only for a start that could still be blank space before RTF.
     if (!attachments) {
+        constexpr qint64 kStart = 4096;
         QFile file(text.absoluteFilePath());
-        return file.open(QIODevice::ReadOnly) && RtfReader::looksLikeRtf(file.read(kTextPiece));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray start = file.read(kStart);
+        if (!RtfReader::looksLikeRtf(start) && start.size() == kStart)
+            start += file.read(kTextPiece - kStart);
+        return RtfReader::looksLikeRtf(start);
     }
     const std::optional<QSet<QString>> named = attachmentNamesIn(text.absoluteFilePath());
     if (!named)

@@ -253,8 +253,14 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
     }
 
     // A folder with a text alone is a package only when the text is RTF.
-    for (const auto &[text, package] : {std::pair{QByteArray("plain words, no RTF"), false},
-                                        std::pair{QByteArray("\xEF\xBB\xBF \n{\\rtf1 words}"), true}}) {
+    // Blank space before it counts, up to the length one piece is read in.
+    const QByteArray words("{\\rtf1 words}");
+    for (const auto &[text, package] :
+         {std::pair{QByteArray("plain words, no RTF"), false},
+          std::pair{QByteArray("\xEF\xBB\xBF \n{\\rtf1 words}"), true},
+          std::pair{QByteArray(10 * 1024, ' ') + words, true},
+          std::pair{QByteArray(256 * 1024 - 5, '\n') + words, true},
+          std::pair{QByteArray(256 * 1024, '\n') + words, false}}) {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("p.rtfd"));
         ASSERT_TRUE(QDir().mkpath(path));
@@ -262,7 +268,7 @@ TEST(RtfdPackageTest, APackageIsKnownByTheAttachmentsItsTextNames)
         ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
         rtf.write(text);
         rtf.close();
-        EXPECT_EQ(RtfdPackage::isPackage(path), package) << text.toStdString();
+        EXPECT_EQ(RtfdPackage::isPackage(path), package) << text.left(40).toStdString();
     }
 
     // Text that spells the control word, far from any group, names nothing.
