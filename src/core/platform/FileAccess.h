@@ -43,13 +43,16 @@ QString stagingPath(const QString &path, QStringView what);
 // those the user's umask leaves. Nothing is forced to disk before the
 // rename: this serves files that can be made again (published files), not
 // documents. Only nothing or a writable regular file is replaced; false
-// with the system's wording in `errorText` otherwise.
+// with the system's wording in `errorText` otherwise. The storage of the
+// file replaced is given back to the system later (LateClose).
 bool replaceFile(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 // The same with the data in consecutive pieces, written one after the other.
 bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText = nullptr);
 
 // Removes the file, link or folder at `path`; a folder goes with all it
-// holds, and links inside it are removed, never followed.
+// holds, and links inside it are removed, never followed. The names are gone
+// when it returns; the storage of large files may be given back later
+// (LateClose).
 bool removePath(const QString &path);
 
 } // namespace FileAccess
