@@ -2,10 +2,10 @@
 // text written as RTF (MB/s), and as an RTFD package over the package of an
 // earlier run, as publishing does.
 //
-// The target's three steps apart, as a publishing run can take them: filling
-// the template, making the package's bytes (on several threads) and writing
-// them; the bytes made against the plain writer's single-threaded ones, and
-// the write against writing the same bytes to a new file.
+// The target's two steps apart, as a publishing run takes them: filling the
+// template, and writing the package, whose RTF is made in parts on several
+// threads and written as it is made; the write against the plain writer's
+// single-threaded bytes plus writing them to a new file.
 //
 // The summary gives each against a like-for-like reference measured in the
 // same run: making the RTF, handed to a device that copies and drops it,
@@ -102,25 +102,16 @@ void BM_RtfWrite(benchmark::State &state)
     state.counters["MB"] = double(bytes) / 1e6;
 }
 
-// As publishing writes it: to the device a piece at a time.
+// As publishing writes it: made in parts side by side and handed to the
+// device in order.
 void BM_RtfWriteToDevice(benchmark::State &state)
 {
     const AttributedString &text = filledText();
     const qint64 bytes = RtfWriter::write(text, RtfWriter::Attachments::PackageFiles).size();
     NullDevice device;
     for (auto _ : state)
-        RtfWriter::write(&device, text, RtfWriter::Attachments::PackageFiles);
+        RtfWriter::encode(&device, text, RtfWriter::Attachments::PackageFiles);
     state.SetBytesProcessed(state.iterations() * bytes);
-}
-
-// The package's bytes made ahead, on several threads.
-void BM_RtfdPackagePrepare(benchmark::State &state)
-{
-    const AttributedString &text = filledText();
-    for (auto _ : state) {
-        const RtfdPackage::Contents contents = RtfdPackage::prepare(text);
-        benchmark::DoNotOptimize(contents.size());
-    }
 }
 
 void BM_RtfdPackageWrite(benchmark::State &state)
@@ -157,7 +148,7 @@ void summary()
 
     NullDevice device;
     const std::vector<double> writing = bench::medianMs(
-        {[&] { RtfWriter::write(&device, text, RtfWriter::Attachments::PackageFiles); },
+        {[&] { RtfWriter::encode(&device, text, RtfWriter::Attachments::PackageFiles); },
          [&] { device.write(rtf); }},
         5);
     std::printf("making the RTF: %.1f ms (%.0f MB/s) against %.2f ms handing over its bytes = ratio %.1f\n",
@@ -191,30 +182,28 @@ void summary()
     // The steps apart, by wall time, the figures medians of seven.
     const AttributedString templ = richTextTemplate();
     std::vector<double> filling;
-    std::vector<double> preparing;
+    std::vector<double> writingPackage;
     std::vector<double> plain;
-    std::vector<double> writingPrepared;
     std::vector<double> writingFloor;
     for (int i = 0; i < 7; ++i) {
         AttributedString filled;
         filling.push_back(wallMs([&] { filled = fill(templ); }));
-        RtfdPackage::Contents contents;
-        preparing.push_back(wallMs([&] { contents = RtfdPackage::prepare(filled); }));
+        writingPackage.push_back(wallMs([&] { RtfdPackage::write(filled, path); }));
         plain.push_back(wallMs([&] {
             benchmark::DoNotOptimize(RtfWriter::write(filled, RtfWriter::Attachments::PackageFiles,
                                                       RtfdPackage::attachmentFileNames(filled))
                                          .size());
         }));
-        writingPrepared.push_back(wallMs([&] { RtfdPackage::write(contents, path); }));
         writingFloor.push_back(floorMs());
     }
-    std::printf("filling %.1f ms, making the package's bytes %.1f ms (plain writer %.1f ms = ratio %.2f), "
-                "writing them %.1f ms (new file %.1f ms = ratio %.1f)\n",
-                median(filling), median(preparing), median(plain), median(preparing) / median(plain),
-                median(writingPrepared), median(writingFloor), median(writingPrepared) / median(writingFloor));
-    std::printf("filling and making the bytes: %.1f ms wall against %.1f ms writing them = ratio %.1f\n",
-                median(filling) + median(preparing), median(writingFloor),
-                (median(filling) + median(preparing)) / median(writingFloor));
+    const double reference = median(plain) + median(writingFloor);
+    std::printf("filling %.1f ms, writing the package as its RTF is made %.1f ms against the plain writer %.1f ms "
+                "plus writing its bytes to a new file %.1f ms = ratio %.2f\n",
+                median(filling), median(writingPackage), median(plain), median(writingFloor),
+                median(writingPackage) / reference);
+    std::printf("filling and writing: %.1f ms wall against %.1f ms writing the bytes = ratio %.1f\n",
+                median(filling) + median(writingPackage), median(writingFloor),
+                (median(filling) + median(writingPackage)) / median(writingFloor));
     bench::printMachineLoad();
 }
 
@@ -222,7 +211,6 @@ void summary()
 
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfWriteToDevice)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RtfdPackagePrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RtfdPackageWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

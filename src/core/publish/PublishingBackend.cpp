@@ -53,12 +53,11 @@ PublishingBackend PublishingBackend::standard()
     backend.fillText = fillWithEngine;
     backend.fillRichText = [](const AttributedString &text, const QString &language, const Changelog &changelog,
                               int limit) { return TemplateBuilder::fillTemplateRTFD(text, language, changelog, limit); };
-    // A published text is long: its bytes are made side by side first.
     backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
-        return RtfdPackage::write(RtfdPackage::prepare(text), path, error);
+        return RtfdPackage::write(text, path, error);
     };
     backend.writeRtfFile = [](const AttributedString &text, const QString &path, QString *error) {
-        return writeRichTextFile(prepareRichTextFile(text), path, error);
+        return writeRichTextFile(text, path, error);
     };
     return backend;
 }

@@ -10,9 +10,12 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tq {
@@ -30,14 +33,12 @@ int twips(double points)
 }
 
 // The bytes written, through a cursor into a buffer: appending a few
-// bytes costs a bounds check and a copy. Without a device the buffer grows
-// by doubling and holds the whole output; with one, every full buffer goes
-// to the device, so a large output never sits in memory (nor costs fresh
-// pages) as a whole.
+// bytes costs a bounds check and a copy. The buffer grows by doubling and
+// holds the whole output.
 class Output
 {
 public:
-    explicit Output(qsizetype expected, QIODevice *device = nullptr) : m_device(device) { grow(expected); }
+    explicit Output(qsizetype expected) { grow(expected); }
 
     void append(const char *bytes, qsizetype count)
     {
@@ -91,33 +92,18 @@ public:
         return *this;
     }
 
-    // Everything written, without a device.
+    // Everything written.
     QByteArray take()
     {
         m_data.resize(m_cursor - m_data.data());
         return std::move(m_data);
-    }
-    // Hands the rest to the device; whether it took every byte.
-    bool finish()
-    {
-        flush();
-        return m_deviceOk;
     }
 
 private:
     void ensure(qsizetype count)
     {
         if (m_end - m_cursor < count)
-            makeRoom(count);
-    }
-    void makeRoom(qsizetype count)
-    {
-        if (m_device) {
-            flush();
-            if (m_end - m_cursor >= count)
-                return;
-        }
-        grow(count);
+            grow(count);
     }
     void grow(qsizetype count)
     {
@@ -126,17 +112,6 @@ private:
         m_cursor = m_data.data() + used;
         m_end = m_data.data() + m_data.size();
     }
-    // After a failed write the rest is dropped.
-    void flush()
-    {
-        const qsizetype used = m_cursor - m_data.data();
-        if (m_deviceOk && used > 0 && m_device->write(m_data.constData(), used) != used)
-            m_deviceOk = false;
-        m_cursor = m_data.data();
-    }
-
-    QIODevice *m_device = nullptr;
-    bool m_deviceOk = true;
     QByteArray m_data;
     char *m_cursor = nullptr;
     char *m_end = nullptr;
@@ -801,51 +776,99 @@ QByteArray RtfWriter::write(const AttributedString &text, Attachments attachment
     return out.take();
 }
 
-bool RtfWriter::write(QIODevice *device, const AttributedString &text, Attachments attachments,
-                      const QStringList &fileNames)
-{
-    constexpr qsizetype kPiece = 1024 * 1024;
-    Writer writer(attachments, fileNames);
-    Output out(std::min(writer.prepare(text), kPiece), device);
-    writer.write(text, out);
-    return out.finish();
-}
 
-RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames)
+namespace {
+
+// About two parts for each thread, so that a long paragraph holds up its
+// thread less.
+qsizetype partLengthFor(const AttributedString &text)
 {
-    // About two parts for each thread, so that a long paragraph holds up
-    // its thread less.
     const qsizetype parts = 2 * std::max(1, QThread::idealThreadCount());
-    return encode(text, attachments, fileNames, std::max(kMinPartLength, text.length() / parts));
+    return std::max(kMinPartLength, text.length() / parts);
 }
 
-RtfBytes RtfWriter::encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames,
-                           qsizetype partLength)
+// The RTF of a text in parts cut at paragraph ends, each made from the
+// styling at its start, on any thread.
+class PartedText
 {
-    Writer prepared(attachments, fileNames);
-    prepared.prepare(text);
-    const std::vector<RtfPart> parts = partsOf(text, partLength);
-    QList<QByteArray> pieces(qsizetype(parts.size()));
-    QByteArray *const written = pieces.data();
-    const auto writePart = [&](size_t i) {
+public:
+    PartedText(const AttributedString &text, RtfWriter::Attachments attachments, const QStringList &fileNames,
+               qsizetype partLength)
+        : m_text(text), m_prepared(attachments, fileNames)
+    {
+        m_prepared.prepare(text);
+        m_parts = partsOf(text, partLength);
+    }
+
+    qsizetype count() const { return qsizetype(m_parts.size()); }
+
+    QByteArray part(qsizetype index) const
+    {
+        const size_t i = size_t(index);
         // A writer of its own: the tables are shared, the styles it spells
         // are its own.
-        Writer writer = prepared;
-        const bool last = i + 1 == parts.size();
-        const RtfPart &part = parts[i];
-        const RtfPart &next = last ? part : parts[i + 1];
-        const qsizetype end = last ? text.length() : next.position;
-        const qsizetype runCount = (last ? text.runs().size() : next.runIndex + 1) - part.runIndex;
+        Writer writer = m_prepared;
+        const bool last = i + 1 == m_parts.size();
+        const RtfPart &part = m_parts[i];
+        const RtfPart &next = last ? part : m_parts[i + 1];
+        const qsizetype end = last ? m_text.length() : next.position;
+        const qsizetype runCount = (last ? m_text.runs().size() : next.runIndex + 1) - part.runIndex;
         Output out(1024 + end - part.position + runCount * 80);
         if (i == 0)
             writer.writeHeader(out);
-        writer.writeParagraphs(text, out, part, end);
+        writer.writeParagraphs(m_text, out, part, end);
         if (last)
             Writer::writeTrailer(out);
-        written[i] = out.take();
-    };
-    runSideBySide(qsizetype(parts.size()), [&](qsizetype i) { writePart(size_t(i)); });
-    return RtfBytes(std::move(pieces));
+        return out.take();
+    }
+
+private:
+    const AttributedString &m_text;
+    Writer m_prepared;
+    std::vector<RtfPart> m_parts;
+};
+
+} // namespace
+
+bool RtfWriter::encode(QIODevice *device, const AttributedString &text, Attachments attachments,
+                       const QStringList &fileNames, qsizetype partLength)
+{
+    const PartedText parted(text, attachments, fileNames, partLength > 0 ? partLength : partLengthFor(text));
+    // Parts made but not written yet wait in their slots. The thread that
+    // writes takes the next slot under the lock and writes it outside, so
+    // that threads bringing parts never wait for the device.
+    std::vector<std::optional<QByteArray>> made(size_t(parted.count()));
+    std::mutex lock;
+    qsizetype written = 0;
+    bool writing = false;
+    std::atomic<bool> failed = false;
+    runSideBySide(parted.count(), [&](qsizetype i) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        QByteArray bytes = parted.part(i);
+        {
+            const std::lock_guard locked(lock);
+            made[size_t(i)] = std::move(bytes);
+            if (writing)
+                return;
+            writing = true;
+        }
+        for (;;) {
+            QByteArray next;
+            {
+                const std::lock_guard locked(lock);
+                if (written == parted.count() || !made[size_t(written)]) {
+                    writing = false;
+                    return;
+                }
+                next = std::move(*made[size_t(written)]);
+                made[size_t(written++)].reset();
+            }
+            if (!failed.load(std::memory_order_relaxed) && device->write(next) != next.size())
+                failed = true;
+        }
+    });
+    return !failed;
 }
 
 } // namespace tq

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "richtext/AttributedString.h"
-#include "richtext/RtfBytes.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -31,23 +30,20 @@ public:
     // attachment character in text order.
     static QByteArray write(const AttributedString &text, Attachments attachments = Attachments::EmbeddedPictures,
                             const QStringList &fileNames = {});
-    // The same bytes written to `device` as they are made, a piece at a
-    // time, so that a long text's RTF is never held whole. False when the
-    // device takes less than it is given; nothing more is written then.
-    static bool write(QIODevice *device, const AttributedString &text,
-                      Attachments attachments = Attachments::EmbeddedPictures, const QStringList &fileNames = {});
-
-    // The same bytes made ahead of writing them, on several threads for a
-    // long text: it is cut at paragraph ends into parts that are written
-    // side by side, each from the styling at its start, and kept in order
-    // (one piece each). Only reads `text`, which nothing may change
-    // meanwhile; may run on any thread.
-    static RtfBytes encode(const AttributedString &text, Attachments attachments = Attachments::EmbeddedPictures,
-                           const QStringList &fileNames = {});
-    // As above with parts of at least `partLength` code units: each ends at
-    // the first paragraph end that many units past its start.
-    static RtfBytes encode(const AttributedString &text, Attachments attachments, const QStringList &fileNames,
-                           qsizetype partLength);
+    // The same bytes handed to `device` as they are made: the text is cut
+    // at paragraph ends into parts that are made side by side, each from the
+    // styling at its start, and each part is written as soon as those
+    // before it are, so that writing goes on while later parts are made and
+    // a part's bytes go once written. Parts are at least `partLength` code
+    // units long, ending at the first paragraph end that far past their
+    // start (0: about two parts for each of the machine's threads). Only
+    // reads `text`, which nothing may change meanwhile; the device is
+    // written from one thread at a time, and the caller must not use it
+    // until this returns. False when the device takes less than it is
+    // given; nothing more is written then.
+    static bool encode(QIODevice *device, const AttributedString &text,
+                       Attachments attachments = Attachments::EmbeddedPictures, const QStringList &fileNames = {},
+                       qsizetype partLength = 0);
 };
 
 } // namespace tq

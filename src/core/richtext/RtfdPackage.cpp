@@ -354,18 +354,6 @@ struct StagingGuard
     }
 };
 
-} // namespace
-
-qint64 RtfdPackage::Contents::size() const
-{
-    qint64 total = m_text.size();
-    for (const auto &attachment : m_attachments)
-        total += attachment.second.size();
-    return total;
-}
-
-namespace {
-
 using AttachmentFiles = QList<std::pair<QString, QByteArray>>;
 
 // The attachment files of `text` under their package names `names`: each
@@ -472,50 +460,23 @@ bool writeSingleFile(const QString &path, const std::function<bool(QIODevice *)>
 
 } // namespace
 
-RtfdPackage::Contents RtfdPackage::prepare(const AttributedString &text)
-{
-    Contents contents;
-    const QStringList names = attachmentFileNames(text);
-    contents.m_text = RtfWriter::encode(text, RtfWriter::Attachments::PackageFiles, names);
-    contents.m_attachments = attachmentFiles(text, names);
-    return contents;
-}
-
 bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
                         const std::function<bool(const QString &)> &beforeCommit)
 {
-    // Written to its file as it is made, a piece at a time: a text written
-    // at once is never held whole.
+    // Written to its file as its parts are made side by side.
     const QStringList names = attachmentFileNames(text);
     const auto writeText = [&](QIODevice *file) {
-        return RtfWriter::write(file, text, RtfWriter::Attachments::PackageFiles, names);
+        return RtfWriter::encode(file, text, RtfWriter::Attachments::PackageFiles, names);
     };
     return writePackage(path, writeText, attachmentFiles(text, names), errorText, beforeCommit);
-}
-
-bool RtfdPackage::write(const Contents &contents, const QString &path, QString *errorText,
-                        const std::function<bool(const QString &)> &beforeCommit)
-{
-    const auto writeText = [&contents](QIODevice *file) { return contents.m_text.writeTo(file); };
-    return writePackage(path, writeText, contents.m_attachments, errorText, beforeCommit);
 }
 
 bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
 {
     const auto writeText = [&text](QIODevice *file) {
-        return RtfWriter::write(file, text, RtfWriter::Attachments::Embedded);
+        return RtfWriter::encode(file, text, RtfWriter::Attachments::Embedded);
     };
     return writeSingleFile(path, writeText, errorText);
-}
-
-RtfBytes prepareRichTextFile(const AttributedString &text)
-{
-    return RtfWriter::encode(text, RtfWriter::Attachments::Embedded);
-}
-
-bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorText)
-{
-    return writeSingleFile(path, [&rtf](QIODevice *file) { return rtf.writeTo(file); }, errorText);
 }
 
 std::optional<AttributedString> readRichTextFile(const QString &path, QString *errorText)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "richtext/AttributedString.h"
-#include "richtext/RtfBytes.h"
 
 #include <QString>
 
@@ -22,43 +21,18 @@ public:
     // or a device there is never read, nor waited on.
     static std::optional<AttributedString> read(const QString &path, QString *errorText = nullptr);
 
-    // The bytes of a package, made ahead of writing it: the text of
-    // "TXT.rtf" and each attachment file once, under the names `write`
-    // gives them. Made only by prepare(), so its file names are always
-    // ones the package may hold.
-    class Contents
-    {
-    public:
-        // The bytes of all files together.
-        qint64 size() const;
-
-    private:
-        friend class RtfdPackage;
-        RtfBytes m_text;
-        QList<std::pair<QString, QByteArray>> m_attachments;
-    };
-
-    // Makes the bytes of `text` as a package, a long text on several
-    // threads. Only reads `text`, which nothing may change meanwhile, and
-    // touches no file: may run on any thread, ahead of the write.
-    static Contents prepare(const AttributedString &text);
-
-    // Writes `text` as a package at `path`, as the write below writes the
-    // contents prepare() makes (the same files, the same bytes), but with
-    // the text made on this thread as it is written, never held whole.
-    static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
-                      const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
-
-    // Writes prepared contents as a package at `path`, as often as asked.
-    // The package is built in a hidden folder beside `path` and moved into
-    // place only when complete; an existing package at `path` stays as it
-    // was when anything fails. Only nothing, a regular file or a package
-    // (see isPackage) is ever replaced: any other folder, a link or a device
-    // at `path` fails the write and is left untouched. The package gets the
+    // Writes `text` as a package at `path`, its RTF handed to "TXT.rtf" as
+    // it is made, a long text on several threads (RtfWriter::encode). The
+    // package is built in a hidden folder beside `path` and moved into place
+    // only when complete; an existing package at `path` stays as it was when
+    // anything fails. Only nothing, a regular file or a package (see
+    // isPackage) is ever replaced: any other folder, a link or a device at
+    // `path` fails the write and is left untouched. The package gets the
     // permissions the user's umask gives new folders and files.
     // `beforeCommit` (for checks and tests) sees the finished staging folder
-    // and can refuse it by returning false.
-    static bool write(const Contents &contents, const QString &path, QString *errorText = nullptr,
+    // and can refuse it by returning false. Only reads `text`, which nothing
+    // may change meanwhile.
+    static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
                       const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
 
     // Whether `path` is provably a package: a folder (not a link) holding the
@@ -82,17 +56,10 @@ QByteArray richTextFileData(const AttributedString &text);
 std::optional<AttributedString> readRichTextData(const QByteArray &data, QString *errorText = nullptr);
 
 // Writes `text` at `path` as one RTF file with its PNG and JPEG pictures
-// inlined, the form word processors open: as the write below writes the
-// bytes prepareRichTextFile() makes, but made on this thread as they are
-// written, never held whole.
+// inlined, the form word processors open, made as RtfdPackage::write makes
+// its text. Replaced whole or not at all, and only where RtfdPackage::write
+// would replace too (nothing, a regular file or a package). The file gets
+// the permissions of the user's umask.
 bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText = nullptr);
-// The bytes of that file, made ahead of writing it, a long text on several
-// threads. Only reads `text`, which nothing may change meanwhile, and
-// touches no file: may run on any thread.
-RtfBytes prepareRichTextFile(const AttributedString &text);
-// Writes prepared bytes at `path`. Replaced whole or not at all, and only
-// where RtfdPackage::write would replace too (nothing, a regular file or a
-// package). The file gets the permissions of the user's umask.
-bool writeRichTextFile(const RtfBytes &rtf, const QString &path, QString *errorText = nullptr);
 
 } // namespace tq

@@ -151,6 +151,33 @@ std::string firstDifference(const QByteArray &actual, const QByteArray &expected
         + "\n  expected: " + expected.mid(from, 100).toStdString();
 }
 
+// A device that keeps each write as a piece and takes at most `taken`
+// writes; after that it takes nothing, and counts what it is offered.
+class PieceDevice : public QIODevice
+{
+public:
+    explicit PieceDevice(qsizetype taken = -1) : m_taken(taken) { open(QIODevice::WriteOnly); }
+    const QByteArrayList &pieces() const { return m_pieces; }
+    QByteArray bytes() const { return m_pieces.join(); }
+    int offers() const { return m_offers; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        ++m_offers;
+        if (m_taken >= 0 && m_pieces.size() >= m_taken)
+            return -1;
+        m_pieces.append(QByteArray(data, size));
+        return size;
+    }
+
+private:
+    qsizetype m_taken;
+    QByteArrayList m_pieces;
+    int m_offers = 0;
+};
+
 } // namespace
 
 // The writer's output is fixed byte for byte: files published before and
@@ -178,9 +205,10 @@ TEST(RtfWriterTest, WritesTheSameBytesInEveryAttachmentMode)
     EXPECT_EQ(RtfWriter::write(AttributedString()), test::readTestData(QStringLiteral("richtext/writer/empty.rtf")));
 }
 
-// Written to a device, a piece at a time, the bytes are the same, also
-// for a text whose RTF spans many pieces and an attachment larger than a
-// piece; a device that takes less than it is given fails the write.
+// Written to a device in parts made side by side, the bytes are the same,
+// also for a text whose RTF spans many parts and an attachment larger than
+// a part; a device that takes less than it is given fails the write, and
+// nothing is written after what it refused.
 TEST(RtfWriterTest, WritesTheSameBytesToADevice)
 {
     AttributedString large = variedText();
@@ -198,16 +226,23 @@ TEST(RtfWriterTest, WritesTheSameBytesToADevice)
           RtfWriter::Attachments::Embedded}) {
         SCOPED_TRACE(int(mode));
         const QByteArray whole = RtfWriter::write(large, mode, {QStringLiteral("one.png")});
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(RtfWriter::write(&buffer, large, mode, {QStringLiteral("one.png")}));
+        PieceDevice device;
+        ASSERT_TRUE(RtfWriter::encode(&device, large, mode, {QStringLiteral("one.png")}, 4096));
         EXPECT_GT(whole.size(), 1024 * 1024);
-        EXPECT_TRUE(buffer.data() == whole) << firstDifference(buffer.data(), whole);
+        EXPECT_GT(device.pieces().size(), 1);
+        EXPECT_TRUE(device.bytes() == whole) << firstDifference(device.bytes(), whole);
+
+        // Refused after the first part: that part is all it got.
+        PieceDevice refusing(1);
+        EXPECT_FALSE(RtfWriter::encode(&refusing, large, mode, {QStringLiteral("one.png")}, 4096));
+        ASSERT_EQ(refusing.pieces().size(), 1);
+        EXPECT_EQ(refusing.offers(), 2);
+        EXPECT_TRUE(whole.startsWith(refusing.bytes()));
     }
 
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(RtfWriter::write(&readOnly, variedText()));
+    EXPECT_FALSE(RtfWriter::encode(&readOnly, variedText()));
 }
 
 // Made in parts side by side, the bytes are those the plain writer makes in
@@ -246,26 +281,30 @@ TEST(RtfWriterTest, EncodingInPartsWritesTheSameBytes)
         const QByteArray plain = RtfWriter::write(text, mode, names);
         for (const qsizetype partLength : {1, 2, 40, 333, 2000, 1'000'000}) {
             SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", parts of " << partLength);
-            const RtfBytes parts = RtfWriter::encode(text, mode, names, partLength);
+            PieceDevice parts;
+            ASSERT_TRUE(RtfWriter::encode(&parts, text, mode, names, partLength));
             if (partLength == 1) {
                 EXPECT_EQ(parts.pieces().size(), text.text().count(u'\n'));
+                // A device that refuses the second part is offered no more.
+                PieceDevice refusing(1);
+                EXPECT_FALSE(RtfWriter::encode(&refusing, text, mode, names, partLength));
+                EXPECT_EQ(refusing.offers(), 2);
+                EXPECT_TRUE(refusing.bytes() == parts.pieces().first());
             }
-            EXPECT_EQ(parts.size(), plain.size());
-            EXPECT_TRUE(parts.joined() == plain) << firstDifference(parts.joined(), plain);
+            EXPECT_TRUE(parts.bytes() == plain) << firstDifference(parts.bytes(), plain);
         }
     }
 
     AttributedString large;
     while (large.length() < 400'000)
         large.append(text);
-    const RtfBytes encoded = RtfWriter::encode(large, RtfWriter::Attachments::PackageFiles, names);
+    PieceDevice encoded;
+    ASSERT_TRUE(RtfWriter::encode(&encoded, large, RtfWriter::Attachments::PackageFiles, names));
     const QByteArray plain = RtfWriter::write(large, RtfWriter::Attachments::PackageFiles, names);
     EXPECT_GT(encoded.pieces().size(), 1);
-    EXPECT_TRUE(encoded.joined() == plain) << firstDifference(encoded.joined(), plain);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(encoded.writeTo(&buffer));
-    EXPECT_TRUE(buffer.data() == plain);
+    EXPECT_TRUE(encoded.bytes() == plain) << firstDifference(encoded.bytes(), plain);
 
-    EXPECT_EQ(RtfWriter::encode(AttributedString()).joined(), RtfWriter::write(AttributedString()));
+    PieceDevice empty;
+    ASSERT_TRUE(RtfWriter::encode(&empty, AttributedString()));
+    EXPECT_EQ(empty.bytes(), RtfWriter::write(AttributedString()));
 }

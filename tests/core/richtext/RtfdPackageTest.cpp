@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 
 using namespace tq;
 using tq::test::tinyPng;
@@ -127,10 +126,10 @@ TEST(RtfdPackageTest, AFailedWriteLeavesTheOldPackageIntact)
     EXPECT_EQ(entries(folder.path()), QStringList{"Changelog.rtfd"});
 }
 
-// Contents made on another thread are written later, as often as asked,
-// into the same files a write of the text makes; their writes refuse what
-// the writes of a text refuse.
-TEST(RtfdPackageTest, PreparedContentsAreWrittenLikeTheText)
+// A long text, made in parts side by side as it is written, gives the files
+// the plain writer makes, as often as it is written; its writes refuse
+// another's folder and a refused commit.
+TEST(RtfdPackageTest, ALongTextIsWrittenAsThePlainWriterMakesIt)
 {
     QTemporaryDir folder;
     AttributedString text = withAttachments(QStringLiteral("a.png"), QStringLiteral("b.bin"));
@@ -144,23 +143,24 @@ TEST(RtfdPackageTest, PreparedContentsAreWrittenLikeTheText)
         }
         return files;
     };
-    const QString plain = folder.filePath(QStringLiteral("plain.rtfd"));
-    ASSERT_TRUE(RtfdPackage::write(text, plain));
-    EXPECT_EQ(entries(plain), (QStringList{"TXT.rtf", "a.png", "b.bin", "c0.bin", "c1.bin", "c2.bin"}));
-
-    const RtfdPackage::Contents contents = std::async(std::launch::async, [&] { return RtfdPackage::prepare(text); }).get();
-    const RtfBytes single = std::async(std::launch::async, [&] { return prepareRichTextFile(text); }).get();
-    for (const QString name : {"first.rtfd", "second.rtfd"}) {
+    const QByteArray plain =
+        RtfWriter::write(text, RtfWriter::Attachments::PackageFiles, RtfdPackage::attachmentFileNames(text));
+    const QString package = folder.filePath(QStringLiteral("Changelog.rtfd"));
+    QList<std::pair<QString, QByteArray>> first;
+    for (int time = 0; time < 2; ++time) {
         QString error;
-        ASSERT_TRUE(RtfdPackage::write(contents, folder.filePath(name), &error)) << error.toStdString();
-        EXPECT_EQ(filesOf(folder.filePath(name)), filesOf(plain));
+        ASSERT_TRUE(RtfdPackage::write(text, package, &error)) << error.toStdString();
+        const QList<std::pair<QString, QByteArray>> files = filesOf(package);
+        ASSERT_EQ(files.size(), 6);
+        EXPECT_EQ(files.first().first, QStringLiteral("TXT.rtf"));
+        EXPECT_TRUE(files.first().second == plain);
+        if (time == 0)
+            first = files;
+        EXPECT_EQ(files, first);
     }
-    qint64 plainSize = 0;
-    for (const auto &file : filesOf(plain))
-        plainSize += file.second.size();
-    EXPECT_EQ(contents.size(), plainSize);
+    EXPECT_EQ(entries(package), (QStringList{"TXT.rtf", "a.png", "b.bin", "c0.bin", "c1.bin", "c2.bin"}));
     const QString rtf = folder.filePath(QStringLiteral("single.rtf"));
-    ASSERT_TRUE(writeRichTextFile(single, rtf));
+    ASSERT_TRUE(writeRichTextFile(text, rtf));
     QFile written(rtf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll() == richTextFileData(text));
@@ -169,15 +169,14 @@ TEST(RtfdPackageTest, PreparedContentsAreWrittenLikeTheText)
     const QString foreign = folder.filePath(QStringLiteral("foreign"));
     ASSERT_TRUE(QDir().mkpath(foreign + QStringLiteral("/inside")));
     QString error;
-    EXPECT_FALSE(RtfdPackage::write(contents, foreign, &error));
+    EXPECT_FALSE(RtfdPackage::write(text, foreign, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(writeRichTextFile(single, foreign));
+    EXPECT_FALSE(writeRichTextFile(text, foreign));
     EXPECT_EQ(entries(foreign), QStringList{"inside"});
-    EXPECT_FALSE(RtfdPackage::write(contents, folder.filePath(QStringLiteral("first.rtfd")), nullptr,
+    EXPECT_FALSE(RtfdPackage::write(AttributedString(QStringLiteral("other")), package, nullptr,
                                     [](const QString &) { return false; }));
-    EXPECT_EQ(filesOf(folder.filePath(QStringLiteral("first.rtfd"))), filesOf(plain));
-    EXPECT_EQ(entries(folder.path()),
-              (QStringList{"first.rtfd", "foreign", "plain.rtfd", "second.rtfd", "single.rtf"}));
+    EXPECT_EQ(filesOf(package), first);
+    EXPECT_EQ(entries(folder.path()), (QStringList{"Changelog.rtfd", "foreign", "single.rtf"}));
 }
 
 TEST(RtfdPackageTest, WritingIntoAMissingFolderFails)
