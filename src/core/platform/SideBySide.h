@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace tq {
 
@@ -152,6 +155,47 @@ void runSideBySide(qsizetype parts, const Run &run)
     job->helpersDone.wait(locked, [&] { return job->helpers == 0; });
     if (job->failure)
         std::rethrow_exception(job->failure);
+}
+
+// Runs make(part) for every part side by side, as runSideBySide() does, and
+// hands each result to take(result) in the order of the parts, one call at a
+// time: a result is taken as soon as those of the parts before it are, by
+// the thread that brought the last of them, so that taking goes on while
+// later parts are made, and threads bringing results never wait for a take.
+// Results wait in order until their turn. A part that throws stops the
+// taking at its place; the exception is thrown again here as
+// runSideBySide() does.
+template<class Make, class Take>
+void runSideBySideInOrder(qsizetype parts, const Make &make, const Take &take)
+{
+    using Result = std::invoke_result_t<const Make &, qsizetype>;
+    std::vector<std::optional<Result>> made(static_cast<size_t>(parts));
+    std::mutex lock;
+    qsizetype taken = 0;
+    bool taking = false;
+    runSideBySide(parts, [&](qsizetype part) {
+        Result result = make(part);
+        {
+            const std::lock_guard<std::mutex> locked(lock);
+            made[static_cast<size_t>(part)] = std::move(result);
+            if (taking)
+                return;
+            taking = true;
+        }
+        for (;;) {
+            std::optional<Result> next;
+            {
+                const std::lock_guard<std::mutex> locked(lock);
+                if (taken == parts || !made[static_cast<size_t>(taken)]) {
+                    taking = false;
+                    return;
+                }
+                next = std::move(made[static_cast<size_t>(taken)]);
+                made[static_cast<size_t>(taken++)].reset();
+            }
+            take(std::move(*next));
+        }
+    });
 }
 
 // How many parts a job of `items` items is cut into, so that a part holds at

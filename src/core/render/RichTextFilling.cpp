@@ -27,6 +27,7 @@
 #include <span>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tq {
@@ -1338,46 +1339,23 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
     }
     const auto bound = [&](qsizetype part) { return releases.size() * part / parts; };
 
-    // Parts done but not joined yet wait in their slots. The thread that
-    // joins takes the next slot under the lock and appends it outside, so
-    // that threads bringing parts never wait for a join.
-    std::vector<std::optional<AttributedString>> done(static_cast<size_t>(parts));
-    std::mutex lock;
-    qsizetype joined = 0;
-    bool joining = false;
-    runSideBySide(parts, [&](qsizetype part) {
-        AttributedString text = fillPart(bound(part), bound(part + 1));
-        {
-            const std::lock_guard locked(lock);
-            done[size_t(part)] = std::move(text);
-            if (joining)
-                return;
-            joining = true;
-        }
-        for (;;) {
-            AttributedString next;
-            {
-                const std::lock_guard locked(lock);
-                if (joined == parts || !done[size_t(joined)]) {
-                    joining = false;
-                    return;
-                }
-                next = std::move(*done[size_t(joined)]);
-                done[size_t(joined++)].reset();
-            }
+    // Each part is joined as soon as those before it are.
+    bool first = true;
+    runSideBySideInOrder(
+        parts, [&](qsizetype part) { return fillPart(bound(part), bound(part + 1)); },
+        [&](const AttributedString &next) {
             // Room for the whole text, as told by the first part, and never
             // past the budget: a long text that grows as it goes is copied
             // over and over, and its new memory taken in each time. Room
             // that is never written costs no memory.
-            if (joined == 1) {
+            if (std::exchange(first, false)) {
                 const qint64 characters = filled.length() + next.length() * parts * 5 / 4;
                 const qint64 runs = filled.runs().size() + next.runs().size() * parts * 5 / 4;
                 const qint64 most = budget.allows(characters) ? characters : budget.known();
                 filled.reserve(std::min(characters, most), std::min(runs, most));
             }
             filled.append(next);
-        }
-    });
+        });
 }
 
 } // namespace

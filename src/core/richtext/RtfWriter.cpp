@@ -14,8 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 namespace tq {
@@ -834,40 +832,15 @@ bool RtfWriter::encode(QIODevice *device, const AttributedString &text, Attachme
                        const QStringList &fileNames, qsizetype partLength)
 {
     const PartedText parted(text, attachments, fileNames, partLength > 0 ? partLength : partLengthFor(text));
-    // Parts made but not written yet wait in their slots. The thread that
-    // writes takes the next slot under the lock and writes it outside, so
-    // that threads bringing parts never wait for the device.
-    std::vector<std::optional<QByteArray>> made(size_t(parted.count()));
-    std::mutex lock;
-    qsizetype written = 0;
-    bool writing = false;
+    // After a write fails, parts are no longer made, nor written.
     std::atomic<bool> failed = false;
-    runSideBySide(parted.count(), [&](qsizetype i) {
-        if (failed.load(std::memory_order_relaxed))
-            return;
-        QByteArray bytes = parted.part(i);
-        {
-            const std::lock_guard locked(lock);
-            made[size_t(i)] = std::move(bytes);
-            if (writing)
-                return;
-            writing = true;
-        }
-        for (;;) {
-            QByteArray next;
-            {
-                const std::lock_guard locked(lock);
-                if (written == parted.count() || !made[size_t(written)]) {
-                    writing = false;
-                    return;
-                }
-                next = std::move(*made[size_t(written)]);
-                made[size_t(written++)].reset();
-            }
-            if (!failed.load(std::memory_order_relaxed) && device->write(next) != next.size())
+    runSideBySideInOrder(
+        parted.count(),
+        [&](qsizetype i) { return failed.load(std::memory_order_relaxed) ? QByteArray() : parted.part(i); },
+        [&](const QByteArray &bytes) {
+            if (!failed.load(std::memory_order_relaxed) && device->write(bytes) != bytes.size())
                 failed = true;
-        }
-    });
+        });
     return !failed;
 }
 

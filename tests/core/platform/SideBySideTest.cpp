@@ -43,6 +43,47 @@ TEST(SideBySide, ThrowsOnlyOnceEveryPartIsDone)
     }
 }
 
+// Results are taken in the order of their parts, one at a time, each once;
+// parts made slowly early on hold back only the taking, and a part that
+// throws stops the taking at its place.
+TEST(SideBySide, TakesResultsInTheOrderOfTheirParts)
+{
+    for (const qsizetype parts : {0, 1, 2, 7, 40}) {
+        std::vector<qsizetype> taken;
+        std::atomic<int> taking = 0;
+        bool overlapped = false;
+        runSideBySideInOrder(
+            parts,
+            [](qsizetype part) {
+                if (part < 2)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return part;
+            },
+            [&](qsizetype part) {
+                overlapped = overlapped || ++taking > 1;
+                taken.push_back(part);
+                --taking;
+            });
+        std::vector<qsizetype> order(static_cast<size_t>(parts));
+        for (qsizetype part = 0; part < parts; ++part)
+            order[size_t(part)] = part;
+        EXPECT_EQ(taken, order) << parts << " parts";
+        EXPECT_FALSE(overlapped);
+    }
+
+    std::vector<qsizetype> taken;
+    EXPECT_THROW(runSideBySideInOrder(
+                     8,
+                     [](qsizetype part) {
+                         if (part == 3)
+                             throw std::runtime_error("part failed");
+                         return part;
+                     },
+                     [&](qsizetype part) { taken.push_back(part); }),
+                 std::runtime_error);
+    EXPECT_EQ(taken, (std::vector<qsizetype>{0, 1, 2}));
+}
+
 // Jobs running at the same time share the machine's threads: besides the
 // threads that started them, no more than the machine has less one.
 TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
