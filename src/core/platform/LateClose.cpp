@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -11,16 +12,21 @@ namespace tq {
 
 namespace {
 
-// The thread that closes, started on first use and joined when the process
-// ends, after the descriptors still waiting are closed.
+// The thread that closes, started on first use and kept as long as the
+// process lives. Never destroyed, so that a file removed while the process
+// ends still finds it; what is still open then the system closes.
 class Closer
 {
 public:
     static Closer &instance()
     {
-        static Closer closer;
-        return closer;
+        static Closer *const closer = new Closer;
+        return *closer;
     }
+
+    // Whether the thread could be started; without it descriptors are
+    // closed at once.
+    bool running() const { return m_running; }
 
     void take(int fd)
     {
@@ -37,26 +43,21 @@ public:
         m_changed.wait(locked, [this] { return m_waiting.empty() && !m_closing; });
     }
 
-    ~Closer()
-    {
-        {
-            const std::lock_guard locked(m_lock);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
 private:
-    Closer() : m_thread([this] { run(); }) {}
+    Closer()
+    {
+        try {
+            std::thread([this] { run(); }).detach();
+            m_running = true;
+        } catch (const std::system_error &) {
+        }
+    }
 
     void run()
     {
         std::unique_lock locked(m_lock);
         for (;;) {
-            m_changed.wait(locked, [this] { return m_stopping || !m_waiting.empty(); });
-            if (m_waiting.empty())
-                return;
+            m_changed.wait(locked, [this] { return !m_waiting.empty(); });
             std::vector<int> fds;
             fds.swap(m_waiting);
             m_closing = true;
@@ -73,16 +74,20 @@ private:
     std::condition_variable m_changed;
     std::vector<int> m_waiting;
     bool m_closing = false;
-    bool m_stopping = false;
-    std::thread m_thread; // last: it starts once everything above is made
+    bool m_running = false;
 };
 
 } // namespace
 
 void LateClose::close(int fd)
 {
-    if (fd >= 0)
-        Closer::instance().take(fd);
+    if (fd < 0)
+        return;
+    Closer &closer = Closer::instance();
+    if (closer.running())
+        closer.take(fd);
+    else
+        ::close(fd);
 }
 
 void LateClose::waitForAll() { Closer::instance().waitForAll(); }

@@ -774,7 +774,6 @@ QByteArray RtfWriter::write(const AttributedString &text, Attachments attachment
     return out.take();
 }
 
-
 namespace {
 
 // About two parts for each thread, so that a long paragraph holds up its
