@@ -18,9 +18,9 @@
 //    a publishing run does: wall time (median of three) against the write
 //    floor, writing the same bytes to files in the same folder (the least of
 //    three: the system's writing back now and then makes a write take up to
-//    ten times as long, and a floor so raised would flatter the ratio); beside it
-//    the time of publishing one target after the other, and each target's
-//    own;
+//    ten times as long, and a floor so raised would flatter the ratio);
+//    beside it the time of publishing one target after the other, and each
+//    target's own;
 //  - republishing over the files of the first run: wall time against the
 //    first run, at every size.
 // "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
