@@ -56,9 +56,7 @@ PublishingBackend PublishingBackend::standard()
     backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
         return RtfdPackage::write(text, path, error);
     };
-    backend.writeRtfFile = [](const AttributedString &text, const QString &path, QString *error) {
-        return writeRichTextFile(text, path, error);
-    };
+    // writeRtfFile is left empty: the codec's writer is used.
     return backend;
 }
 

@@ -61,7 +61,7 @@ private:
     void addChange(const Change &change)
     {
         m_size += m_templateLength + textsOf(change.content(), change.translations()) + change.commit().size();
-        if (const CategoryPtr category = change.category(); category && visit(category.get()))
+        if (const CategoryPtr &category = change.category(); category && visit(category.get()))
             m_size += textsOf(category->title(), category->translations());
         for (const TagPtr &tag : change.tags()) {
             if (tag && visit(tag.get()))
