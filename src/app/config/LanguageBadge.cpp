@@ -7,12 +7,13 @@
 
 namespace tq {
 
-LanguageBadge::LanguageBadge(const QString &code, QWidget *parent) : QLabel(code, parent)
+LanguageBadge::LanguageBadge(const QString &code, QWidget *parent) : PlateLabel(code, parent)
 {
     setObjectName(QStringLiteral("The-translation-text"));
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setContentsMargins(2, 0, 2, 0);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     setFont(small);
@@ -38,7 +39,7 @@ void LanguageBadge::setMuted(bool muted)
 
 void LanguageBadge::changeEvent(QEvent *event)
 {
-    QLabel::changeEvent(event);
+    PlateLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateStyle();
 }
@@ -50,10 +51,7 @@ void LanguageBadge::updateStyle()
     QColor plate = ColorRegistry::color(QStringLiteral("OV_Gold"));
     if (m_muted)
         plate = plate.lighter(125);
-    const QString style = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 0px 2px; }")
-                              .arg(ColorRegistry::color(QStringLiteral("OV_Black")).name(), plate.name());
-    if (styleSheet() != style)
-        setStyleSheet(style);
+    setPlate(plate, ColorRegistry::color(QStringLiteral("OV_Black")));
 }
 
 } // namespace tq

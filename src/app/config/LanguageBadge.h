@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QLabel>
+#include "style/PlateLabel.h"
 
 namespace tq {
 
 // The small plate that shows a translation's language code (never a name:
 // "de", "zh_TW") on the gold of the translation rows; its tooltip names the
 // language in the user's locale (none when the locale has no name).
-class LanguageBadge : public QLabel
+class LanguageBadge : public PlateLabel
 {
     Q_OBJECT
 public:

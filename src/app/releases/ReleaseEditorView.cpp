@@ -28,6 +28,7 @@
 #include "shell/DocumentWindow.h"
 #include "shell/MenuText.h"
 #include "style/FocusOrder.h"
+#include "style/FocusPlate.h"
 #include "style/Fonts.h"
 #include "style/ImageAssets.h"
 #include "style/TabKeys.h"
@@ -136,6 +137,7 @@ void ReleaseEditorView::build()
     m_description->setAccessibleName(tr("Release Description"));
     m_description->setPlainText(m_release->content());
     m_description->setFrameShape(QFrame::NoFrame);
+    m_descriptionPlate = FocusPlate::attach(m_description);
     TabKeys::install(m_description, TabKeys::Mode::MoveFocus);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this]() {
         const QString text = m_description->toPlainText();
@@ -245,7 +247,6 @@ void ReleaseEditorView::buildHeader()
     m_stateBar = new QWidget(m_header);
     m_stateBar->setObjectName(QStringLiteral("stateBar"));
     m_stateBar->setFixedHeight(8);
-    m_stateBar->setAttribute(Qt::WA_StyledBackground);
     layout->addWidget(m_stateBar);
     if (m_unreleasedForm) {
         auto *row = new QHBoxLayout;
@@ -321,10 +322,9 @@ void ReleaseEditorView::refresh()
         bar = m_release->unpublished() ? QStringLiteral("KL_Orange") : QStringLiteral("OV_Malachite");
         help = m_release->unpublished() ? tr("Unpublished Head of Releases") : tr("Head of Releases");
     }
-    m_stateBar->setStyleSheet(bar.isEmpty() ? QStringLiteral("background: transparent;")
-                                            : QStringLiteral("background: %1;").arg(ColorRegistry::color(bar).name()));
-    m_stateBar->setToolTip(help);
     m_stateBar->setProperty("tqColorName", bar);
+    paintStateBar();
+    m_stateBar->setToolTip(help);
 
     if (m_description->toPlainText() != m_release->content()) {
         const QSignalBlocker blocker(m_description);
@@ -560,19 +560,29 @@ void ReleaseEditorView::applyColors()
     const QColor window = palette().color(QPalette::Window);
     const QColor label = ReleaseStyle::textOn(QStringLiteral("TQ_Label"), window);
     for (QLabel *title : std::as_const(m_titles))
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(label.name()));
+        ReleaseStyle::setTextColor(title, label);
     m_commit->setIcon(QIcon(ImageAssets::pixmap(QStringLiteral("commit"), QSize(24, 24), devicePixelRatioF(), label)));
     m_addMenu->setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
     if (m_header) {
         if (auto *title = m_header->findChild<QLabel *>(QStringLiteral("unreleasedTitle")))
-            title->setStyleSheet(QStringLiteral("color: %1;").arg(ReleaseStyle::textOn(QStringLiteral("TQ_State"), window).name()));
-        const QString bar = m_stateBar->property("tqColorName").toString();
-        if (!bar.isEmpty())
-            m_stateBar->setStyleSheet(QStringLiteral("background: %1;").arg(ColorRegistry::color(bar).name()));
+            ReleaseStyle::setTextColor(title, ReleaseStyle::textOn(QStringLiteral("TQ_State"), window));
+        paintStateBar();
     }
     if (m_convert)
         ReleaseStyle::tintButton(m_convert, QStringLiteral("OV_Indigo"), QStringLiteral("arrow.triangle.merge"));
     applyDescriptionStyle();
+}
+
+void ReleaseEditorView::paintStateBar()
+{
+    // The bar's colour is its background; no colour leaves it clear.
+    const QString bar = m_stateBar->property("tqColorName").toString();
+    m_stateBar->setAutoFillBackground(!bar.isEmpty());
+    if (bar.isEmpty())
+        return;
+    QPalette colors = m_stateBar->palette();
+    colors.setColor(QPalette::Window, ColorRegistry::color(bar));
+    m_stateBar->setPalette(colors);
 }
 
 void ReleaseEditorView::applyDescriptionStyle()
@@ -593,9 +603,7 @@ void ReleaseEditorView::applyDescriptionStyle()
     m_description->setFont(font);
     const QColor back = ColorRegistry::contains(backName) ? ColorRegistry::color(backName) : QColor(backName);
     const QColor text = ColorRegistry::contains(textName) ? ReleaseStyle::textOn(textName, back) : QColor(textName);
-    m_description->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border-radius: 4px; }"
-                                                "QPlainTextEdit:focus { background: %1; color: %2; }")
-                                     .arg(back.name(), text.name()));
+    m_descriptionPlate->setColors(back, text);
 }
 
 } // namespace tq

@@ -21,6 +21,7 @@ namespace tq {
 
 class AddReleaseView;
 class ChangeListRowView;
+class FocusPlate;
 class ModelWatch;
 class TrashShowState;
 class VersionEditorView;
@@ -86,6 +87,8 @@ private:
     void syncTranslations();
     void orderFocus();
     void applyColors();
+    // Fills the state bar with the colour it stands for.
+    void paintStateBar();
     void applyDescriptionStyle();
     bool trashShow() const;
 
@@ -106,6 +109,7 @@ private:
     QList<QLabel *> m_titles;
     QWidget *m_chooser = nullptr;
     QPlainTextEdit *m_description = nullptr;
+    FocusPlate *m_descriptionPlate = nullptr;
     QVBoxLayout *m_translationsLayout = nullptr;
     QList<QWidget *> m_translationRows;
     QString m_translationsKey;

@@ -9,6 +9,7 @@
 #include "releases/ReleaseEdits.h"
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
+#include "style/PlateLabel.h"
 #include "style/SymbolIcon.h"
 
 #include <QCheckBox>
@@ -104,10 +105,10 @@ void VersionEditorView::build()
     row->setContentsMargins(0, 0, 0, 0);
     auto *title = new QLabel(tr("Version"), display);
     title->setFont(glory(24));
-    title->setContentsMargins(8, 8, 8, 8);
+    title->setContentsMargins(0, 8, 0, 8);
     m_titles.append(title);
     row->addWidget(title);
-    m_badge = new QLabel(display);
+    m_badge = new PlateLabel(display);
     m_badge->setTextFormat(Qt::PlainText);
     m_badge->setObjectName(QStringLiteral("versionBadge"));
     m_badge->setFont(glory(24));
@@ -267,15 +268,19 @@ void VersionEditorView::applyColors()
     const QColor window = palette().color(QPalette::Window);
     const QColor state = ReleaseStyle::textOn(QStringLiteral("TQ_State"), window);
     for (QLabel *title : std::as_const(m_titles))
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(state.name()));
+        ReleaseStyle::setTextColor(title, state);
     for (VersionStepper *stepper : std::as_const(m_steppers))
-        stepper->label()->setStyleSheet(QStringLiteral("color: %1;").arg(state.name()));
-    m_alias->setStyleSheet(QStringLiteral("color: %1;").arg(state.name()));
+        ReleaseStyle::setTextColor(stepper->label(), state);
+    ReleaseStyle::setTextColor(m_alias, state);
+    // Its hint in the same colour, half as strong.
+    QPalette aliasColors = m_alias->palette();
+    QColor hint = state;
+    hint.setAlpha((hint.alpha() + 1) / 2);
+    aliasColors.setColor(QPalette::PlaceholderText, hint);
+    m_alias->setPalette(aliasColors);
     const QColor plate = ColorRegistry::color(QStringLiteral("Version-Backcolor"));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; }")
-                               .arg(ReleaseStyle::textOn(QStringLiteral("OV_White"), plate).name(), plate.name()));
-    m_aliasText->setStyleSheet(
-        QStringLiteral("color: %1;").arg(ReleaseStyle::textOn(QStringLiteral("Version-Backcolor"), window).name()));
+    m_badge->setPlate(plate, ReleaseStyle::textOn(QStringLiteral("OV_White"), plate));
+    ReleaseStyle::setTextColor(m_aliasText, ReleaseStyle::textOn(QStringLiteral("Version-Backcolor"), window));
     const QColor text = palette().color(QPalette::ButtonText);
     m_pencil->setIcon(SymbolIcon::icon(QStringLiteral("pencil"), text));
     m_trash->setIcon(SymbolIcon::icon(QStringLiteral("trash"), text));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ModelTypes.h"
+#include "style/PlateLabel.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ public:
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);
 
-    QLabel *badge() const { return m_badge; }
+    PlateLabel *badge() const { return m_badge; }
     QToolButton *pencilButton() const { return m_pencil; }
     QToolButton *trashButton() const { return m_trash; }
     VersionStepper *stepper(int field) const;
@@ -56,7 +57,7 @@ private:
     ModelWatch *m_watch;
     bool m_editing = false;
     QStackedLayout *m_stack = nullptr;
-    QLabel *m_badge = nullptr;
+    PlateLabel *m_badge = nullptr;
     QLabel *m_aliasText = nullptr;
     QLabel *m_dateText = nullptr;
     QList<QLabel *> m_titles;
