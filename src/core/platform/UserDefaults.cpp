@@ -2,7 +2,45 @@
 
 #include "AppIdentity.h"
 
+#include <QEvent>
+#include <QTimer>
+
 namespace tq {
+
+namespace {
+
+// Settings that reach the disk a moment after the last change rather than
+// at the event loop's next turn, so that a selection or a panel switch does
+// not write a file within its frame. What is still pending is written by
+// sync() and when the settings go, at the end of the process.
+class SettingsWrittenLater : public QSettings
+{
+public:
+    SettingsWrittenLater()
+        : QSettings(QSettings::IniFormat, QSettings::UserScope, AppIdentity::name(), AppIdentity::name())
+    {
+        m_write.setSingleShot(true);
+        m_write.setInterval(kWriteDelayMs);
+        QObject::connect(&m_write, &QTimer::timeout, this, [this] { sync(); });
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // QSettings asks itself to write at the next turn after a change.
+        if (event->type() == QEvent::UpdateRequest) {
+            m_write.start();
+            return true;
+        }
+        return QSettings::event(event);
+    }
+
+private:
+    static constexpr int kWriteDelayMs = 1000;
+    QTimer m_write;
+};
+
+} // namespace
 
 UserDefaults &UserDefaults::standard()
 {
@@ -11,8 +49,7 @@ UserDefaults &UserDefaults::standard()
 }
 
 UserDefaults::UserDefaults()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             AppIdentity::name(), AppIdentity::name()))
+    : m_settings(std::make_unique<SettingsWrittenLater>())
 {
 }
 

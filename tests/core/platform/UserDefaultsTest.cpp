@@ -1,6 +1,9 @@
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -63,4 +66,34 @@ TEST_F(UserDefaultsTest, TestsNeverTouchTheUsersSettings)
     // The file the README names: <config folder>/Tallyquill/Tallyquill.ini.
     EXPECT_TRUE(UserDefaults::standard().fileName().endsWith(QStringLiteral("/Tallyquill/Tallyquill.ini")))
         << qPrintable(UserDefaults::standard().fileName());
+}
+
+// A change is written a moment after it is made, not at the event loop's
+// next turn (a file write within a selection's frame), and it is written:
+// after the pause, or at once by sync().
+TEST_F(UserDefaultsTest, ChangesReachTheFileAfterAPauseOrAtSync)
+{
+    auto &d = UserDefaults::standard();
+    d.sync();
+    const auto onDisk = [&d] {
+        QFile file(d.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto waitForDisk = [&](const QByteArray &text) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!onDisk().contains(text) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return onDisk().contains(text);
+    };
+
+    d.setLastReleaseSelectionForAppear(QStringLiteral("FIRST-RELEASE"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(onDisk().contains("FIRST-RELEASE"));
+    EXPECT_EQ(d.lastReleaseSelectionForAppear(), QStringLiteral("FIRST-RELEASE"));
+    EXPECT_TRUE(waitForDisk("FIRST-RELEASE"));
+
+    d.setLastReleaseSelectionForAppear(QStringLiteral("SECOND-RELEASE"));
+    d.sync();
+    EXPECT_TRUE(onDisk().contains("SECOND-RELEASE"));
 }
