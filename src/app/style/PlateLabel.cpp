@@ -18,9 +18,11 @@ void PlateLabel::setPlate(const QColor &plate, const QColor &text)
         m_plate = plate;
         update();
     }
-    // A palette set anew would be a palette change, which callers answer
-    // by setting the plate again.
-    if (palette().color(QPalette::WindowText) != text) {
+    // The text keeps its colour when the view's colours change, also when it
+    // is the view's own now. A palette set anew would be a palette change,
+    // which callers answer by setting the plate again.
+    if (!palette().isBrushSet(QPalette::Active, QPalette::WindowText)
+        || palette().color(QPalette::WindowText) != text) {
         QPalette colors = palette();
         colors.setColor(QPalette::WindowText, text);
         setPalette(colors);

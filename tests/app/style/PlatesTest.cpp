@@ -102,6 +102,17 @@ TEST(PlatesTest, ABadgeDrawsItsPlateBehindItsText)
     EXPECT_EQ(paletteChanges, 0);
     badge->setPlate(kPlate, Qt::black);
     EXPECT_EQ(paletteChanges, 1);
+
+    // A text colour that is the view's own as well stays the badge's when
+    // the view's colours change.
+    QPalette view = window.palette();
+    view.setColor(QPalette::WindowText, kText);
+    window.setPalette(view);
+    PlateLabel second(QStringLiteral("fr"), &window);
+    second.setPlate(kPlate, kText);
+    view.setColor(QPalette::WindowText, Qt::white);
+    window.setPalette(view);
+    EXPECT_EQ(second.palette().color(QPalette::WindowText), kText);
 }
 
 } // namespace
