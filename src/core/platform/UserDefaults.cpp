@@ -9,10 +9,11 @@ namespace tq {
 
 namespace {
 
-// Settings that reach the disk a moment after the last change rather than
-// at the event loop's next turn, so that a selection or a panel switch does
-// not write a file within its frame. What is still pending is written by
-// sync() and when the settings go, at the end of the process.
+// Settings that reach the disk a second after a change rather than at the
+// event loop's next turn, so that a selection or a panel switch does not
+// write a file within its frame; changes made meanwhile go with it. What is
+// still pending is written by sync() and when the settings go, at the end of
+// the process.
 class SettingsWrittenLater : public QSettings
 {
 public:
@@ -27,7 +28,8 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        // QSettings asks itself to write at the next turn after a change.
+        // QSettings asks itself to write at the next turn after a change, and
+        // asks no more until it has written.
         if (event->type() == QEvent::UpdateRequest) {
             m_write.start();
             return true;

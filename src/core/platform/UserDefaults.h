@@ -62,8 +62,9 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void clear();
-    // Changes reach the file a second after the last of them, or at once
-    // with sync(); what is pending when the process ends is written then.
+    // A change reaches the file a second later, with those made meanwhile,
+    // or at once with sync(); what is pending when the process ends is
+    // written then.
     void sync();
 
     // Where the settings live on disk.

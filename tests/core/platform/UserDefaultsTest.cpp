@@ -93,7 +93,11 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileAfterAPauseOrAtSync)
     EXPECT_EQ(d.lastReleaseSelectionForAppear(), QStringLiteral("FIRST-RELEASE"));
     EXPECT_TRUE(waitForDisk("FIRST-RELEASE"));
 
+    // Once written, the next change is written in its turn.
     d.setLastReleaseSelectionForAppear(QStringLiteral("SECOND-RELEASE"));
+    EXPECT_TRUE(waitForDisk("SECOND-RELEASE"));
+
+    d.setLastReleaseSelectionForAppear(QStringLiteral("THIRD-RELEASE"));
     d.sync();
-    EXPECT_TRUE(onDisk().contains("SECOND-RELEASE"));
+    EXPECT_TRUE(onDisk().contains("THIRD-RELEASE"));
 }
