@@ -183,9 +183,9 @@ double publish(Publisher &publisher, Changelog &changelog, const QList<PublishTa
     return ms;
 }
 
-// Publishes the targets as a publishing run does, the fillings of later
-// targets going on while earlier ones are written; the wall time in
-// milliseconds. A target that fails is a cliff.
+// Publishes the targets as a publishing run does, in one call to
+// publishTargets(); the wall time in milliseconds. A target that fails is a
+// cliff.
 double publishRun(Publisher &publisher, Changelog &changelog, const QList<PublishTargetPtr> &targets, int copies)
 {
     QElapsedTimer clock;

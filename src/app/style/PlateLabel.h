@@ -19,7 +19,6 @@ public:
     // The plate's colour and the text's; setting the same again changes
     // nothing.
     void setPlate(const QColor &plate, const QColor &text);
-    QColor plate() const { return m_plate; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
