@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <utility>
 
 namespace tq {
 
@@ -24,6 +25,9 @@ struct SinkRegistry {
     int nextToken = 1;
     std::atomic<int> count{0};
 };
+
+// The holder of the lines logged on this thread, if any.
+thread_local HeldLogLines *t_held = nullptr;
 
 SinkRegistry &sinks()
 {
@@ -70,6 +74,11 @@ bool Logger::isEnabled(LogLevel level) const
 
 void Logger::log(LogLevel level, const QString &text) const
 {
+    if (t_held) {
+        if (LogSink::active() || isEnabled(level))
+            t_held->m_lines.push_back({this, level, text});
+        return;
+    }
     if (LogSink::active()) {
         const LogRecord record{loggerSubsystem(), m_category, level, text};
         std::map<int, LogSink::Callback> callbacks;
@@ -102,6 +111,17 @@ void Logger::logLazy(LogLevel level, const std::function<QString()> &make) const
     if (!LogSink::active() && !isEnabled(level))
         return;
     log(level, make());
+}
+
+HeldLogLines::Holding::Holding(HeldLogLines *held) : m_before(std::exchange(t_held, held)) {}
+
+HeldLogLines::Holding::~Holding() { t_held = m_before; }
+
+void HeldLogLines::send()
+{
+    std::vector<Line> lines = std::exchange(m_lines, {});
+    for (const Line &line : lines)
+        line.logger->log(line.level, line.text);
 }
 
 namespace LogSink {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace tq {
 
@@ -58,6 +59,51 @@ private:
     QString m_category;
     QByteArray m_qtName;
     QLoggingCategory m_qtCategory;
+};
+
+// Lines held back from the loggers, to be sent later in the order they were
+// logged: a task that runs beside others holds its lines, and they are sent
+// when its turn comes, so the log reads as if the tasks had run one after
+// the other. Only lines that would go somewhere are held.
+class HeldLogLines
+{
+public:
+    // Runs `task` on the calling thread; the lines logged on this thread
+    // meanwhile are held here, after those held before. Lines logged on
+    // other threads, such as those `task` shares its work with, are sent as
+    // usual.
+    template<class Task>
+    void hold(const Task &task)
+    {
+        const Holding holding(this);
+        task();
+    }
+
+    // Sends the held lines on the calling thread, in their order, and
+    // forgets them.
+    void send();
+
+private:
+    struct Line {
+        const Logger *logger;
+        LogLevel level;
+        QString text;
+    };
+    // Makes `held` the holder of this thread's lines while it lives.
+    class Holding
+    {
+    public:
+        explicit Holding(HeldLogLines *held);
+        ~Holding();
+        Holding(const Holding &) = delete;
+        Holding &operator=(const Holding &) = delete;
+
+    private:
+        HeldLogLines *m_before;
+    };
+    friend class Logger;
+
+    std::vector<Line> m_lines;
 };
 
 // Receives every line from every Logger, whatever the enabled levels; used by

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tq;
 
 TEST(Logger, CategoriesAreNamedExactly)
@@ -59,4 +61,56 @@ TEST(Logger, LazyTextIsBuiltOnlyWhenTheLineGoesSomewhere)
     Logger::models().debug(make);
     EXPECT_EQ(built, 1);
     EXPECT_EQ(capture.texts(), QStringList{QStringLiteral("expensive")});
+}
+
+TEST(Logger, HeldLinesWaitAndGoOutInTheirOrder)
+{
+    test::LogCapture capture;
+    HeldLogLines first;
+    HeldLogLines second;
+    first.hold([] {
+        Logger::global().debug(QStringLiteral("first 1"));
+        // Lines logged on another thread meanwhile are not held.
+        std::thread([] { Logger::publish().info(QStringLiteral("elsewhere")); }).join();
+    });
+    second.hold([&] {
+        Logger::global().error(QStringLiteral("second 1"));
+        // A hold inside a hold takes the lines while it lasts.
+        HeldLogLines inner;
+        inner.hold([] { Logger::richText().info(QStringLiteral("inner")); });
+        Logger::global().error(QStringLiteral("second 2"));
+        inner.send();
+    });
+    first.hold([] { Logger::global().debug([] { return QStringLiteral("first 2"); }); });
+    EXPECT_EQ(capture.texts(), QStringList{QStringLiteral("elsewhere")});
+
+    Logger::global().info(QStringLiteral("not held"));
+    first.send();
+    second.send();
+    first.send(); // nothing is left to send
+    EXPECT_EQ(capture.texts(), (QStringList{QStringLiteral("elsewhere"), QStringLiteral("not held"),
+                                            QStringLiteral("first 1"), QStringLiteral("first 2"),
+                                            QStringLiteral("second 1"), QStringLiteral("second 2"),
+                                            QStringLiteral("inner")}));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Rich Text"), LogLevel::Info, QStringLiteral("inner")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Global"), LogLevel::Error, QStringLiteral("second 2")));
+}
+
+TEST(Logger, HeldLinesThatWouldGoNowhereAreNotKept)
+{
+    // Without a sink, debug lines are off: holding them would keep texts
+    // nobody reads, and a lazy text is not even made.
+    ASSERT_FALSE(Logger::global().isEnabled(LogLevel::Debug));
+    bool made = false;
+    HeldLogLines held;
+    held.hold([&] {
+        Logger::global().debug([&] {
+            made = true;
+            return QStringLiteral("off");
+        });
+    });
+    EXPECT_FALSE(made);
+    test::LogCapture capture;
+    held.send();
+    EXPECT_TRUE(capture.texts().isEmpty());
 }
