@@ -12,6 +12,7 @@
 #include "model/Template.h"
 #include "platform/FileAccess.h"
 #include "platform/Logger.h"
+#include "platform/SideBySide.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/RtfdPackage.h"
 
@@ -24,6 +25,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -170,20 +172,111 @@ QString Publisher::fileBaseName(const QString &title)
     return name;
 }
 
+// What publishing one target carries from its checks through its filling and
+// writing to its outcome.
+struct Publisher::Job
+{
+    QString messages; // the lines so far
+    QString kind;
+    QString path;
+    QString destination; // as the lines name it
+    QString language;
+    bool richText = false;
+    QString text;          // the template text, for text kinds
+    AttributedString rich; // and for rich text
+    int limit = 0;
+    // What the filling and writing did.
+    std::optional<QString> fillError;
+    QString writeError;
+    bool written = false;
+};
+
+namespace {
+
+// The line that ends the use of a destination, once it was resolved: after
+// every other line of its target.
+void endAccess(const QString &destination)
+{
+    Logger::global().debug(QStringLiteral("fileURL.stopAccessingSecurityScopedResource(") + destination);
+}
+
+// Whether one of the paths is another or lies inside it. A run has a few
+// targets: each pair is looked at.
+bool anyOverlap(const QStringList &paths)
+{
+    const auto within = [](const QString &path, const QString &folder) {
+        return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        for (qsizetype j = i + 1; j < paths.size(); ++j) {
+            if (paths[i] == paths[j] || within(paths[i], paths[j]) || within(paths[j], paths[i]))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                                     const QString &messages) const
 {
-    QList<Outcome> outcomes;
-    outcomes.reserve(targets.size());
+    const qsizetype count = targets.size();
+    QList<Outcome> result;
+    result.reserve(count);
+
+    // Targets that write the same place, or inside another's package, are
+    // published one after the other.
+    QStringList places;
     for (const PublishTargetPtr &target : targets) {
         Q_ASSERT(target);
-        outcomes.append(publishTarget(changelog, *target, messages));
+        const std::optional<QUrl> &destination = target->destinationURL();
+        if (classify(destination) == DestinationKind::Local)
+            places.append(QDir::cleanPath(destination->toLocalFile()));
     }
-    return outcomes;
+    if (count < 2 || anyOverlap(places)) {
+        for (const PublishTargetPtr &target : targets)
+            result.append(publishTarget(changelog, *target, messages));
+        return result;
+    }
+
+    // Otherwise the checks come first, in turn; then the targets that passed
+    // them are filled and written side by side; then their outcomes are made
+    // in turn. The lines of each target are held until its turn, so the log
+    // reads as if the targets had been published one after the other.
+    const auto n = static_cast<size_t>(count);
+    std::vector<Job> jobs(n);
+    std::vector<std::optional<Outcome>> outcomes(n);
+    std::vector<HeldLogLines> lines(n);
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < n; ++i) {
+        lines[i].hold([&] { outcomes[i] = prepare(changelog, *targets[qsizetype(i)], messages, jobs[i]); });
+        if (!outcomes[i])
+            ready.push_back(i);
+    }
+    runSideBySide(qsizetype(ready.size()), [&](qsizetype r) {
+        const size_t i = ready[size_t(r)];
+        lines[i].hold([&] { fillAndWrite(changelog, jobs[i]); });
+    });
+    for (size_t i = 0; i < n; ++i) {
+        lines[i].send();
+        result.append(outcomes[i] ? *outcomes[i] : finish(jobs[i]));
+    }
+    return result;
 }
 
 Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget &target,
                                             const QString &messages) const
+{
+    Job job;
+    if (std::optional<Outcome> outcome = prepare(changelog, target, messages, job))
+        return *outcome;
+    fillAndWrite(changelog, job);
+    return finish(job);
+}
+
+std::optional<Publisher::Outcome> Publisher::prepare(Changelog &changelog, PublishTarget &target,
+                                                     const QString &messages, Job &job) const
 {
     const Logger &log = Logger::global();
     const QString kind = target.type();
@@ -203,111 +296,110 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
     if (destinationKind == DestinationKind::Missing) {
         log.error(QStringLiteral("🛑 Could not publishTarget, destinationURL is nil"));
         m += QStringLiteral("🛑Could not publishTarget, destinationURL is nil");
-        return {m, false};
+        return Outcome{m, false};
     }
 
     const BookmarkStore::Resolution resolution = m_store.getStoredUrl(destination);
     if (!resolution.ok()) {
         m += QStringLiteral("\n🛑  Error: ") + resolution.error;
-        return {m, false};
+        return Outcome{m, false};
     }
 
     const QUrl &d = *destination;
     const QString dText = d.toString();
-    struct GiveBackAccess
-    {
-        const QString &url;
-        ~GiveBackAccess()
-        {
-            Logger::global().debug(QStringLiteral("fileURL.stopAccessingSecurityScopedResource(") + url);
-        }
-    } giveBack{dText};
+    // From here on, the destination's use ends after the target's last line.
+    const auto refuse = [&](const QString &line) {
+        m += line;
+        endAccess(dText);
+        return Outcome{m, false};
+    };
 
     // Only places the user chose on this machine are written.
     const QString path = destinationKind == DestinationKind::Local ? QDir::cleanPath(d.toLocalFile()) : QString();
     if (destinationKind != DestinationKind::Local || !m_store.isChosenDestination(path)) {
         log.error(QStringLiteral("🛑 Destination not chosen on this machine: ") + dText);
-        m += QStringLiteral("\n🛑 ")
-             + tr("The destination %1 was not chosen on this computer. Choose the destination again to publish there.")
-                   .arg(dText);
-        return {m, false};
+        return refuse(QStringLiteral("\n🛑 ")
+                      + tr("The destination %1 was not chosen on this computer. Choose the destination again to "
+                           "publish there.")
+                            .arg(dText));
     }
 
     const TemplatePtr templ = changelog.templateWithId(target.templateID());
+    const bool textKind = isTextKind(kind);
+    if (!textKind && kind != Template::kRichText) {
+        log.error(QStringLiteral("🛑 No Template available"));
+        return refuse(QStringLiteral("\n🛑 ") + tr("No Template available for the kind '%1'.").arg(kind));
+    }
+    if (!templ) {
+        const QString line = QStringLiteral("🛑 No Template for '")
+                             + (textKind ? missingTemplateName(kind) : QStringLiteral("Rich Text"))
+                             + QStringLiteral("' available");
+        log.error(line);
+        return refuse(QLatin1Char('\n') + line + QLatin1Char('.'));
+    }
+    job.richText = !textKind;
+    if (textKind)
+        job.text = templateText(*templ, target.language());
+    else
+        job.rich = templateRichText(*templ, target.language());
+    if (textKind ? job.text.isEmpty() : job.rich.isEmpty()) {
+        log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
+        return refuse(QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written."));
+    }
+    job.messages = m;
+    job.kind = kind;
+    job.path = path;
+    job.destination = dText;
+    job.language = target.language();
+    job.limit = textKind ? kTextReleaseLimit : richTextLimit(changelog);
+    return std::nullopt;
+}
 
-    if (isTextKind(kind)) {
-        if (!templ) {
-            const QString line = QStringLiteral("🛑 No Template for '") + missingTemplateName(kind)
-                                 + QStringLiteral("' available");
-            log.error(line);
-            m += QLatin1Char('\n') + line + QLatin1Char('.');
-            return {m, false};
-        }
-        const QString text = templateText(*templ, target.language());
-        if (text.isEmpty()) {
-            log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
-            m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
-            return {m, false};
-        }
-        const FilledText filled = m_backend.fillText(text, target.language(), changelog, kTextReleaseLimit, kind);
+void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
+{
+    if (!job.richText) {
+        const FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
         if (filled.error) {
-            log.error(QStringLiteral("🛑 Template could not be filled: ") + *filled.error);
-            m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
-                 + *filled.error;
-            return {m, false};
+            job.fillError = filled.error;
+            return;
         }
-        QString error;
-        if (!writeText(path, filled, &error)) {
-            log.error(QStringLiteral("🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error);
-            m += QStringLiteral("\n🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error
-                 + QLatin1Char('.');
-            return {m, false};
-        }
-        m_store.noteRewritten(path);
-        m += QStringLiteral("✅ Written file to 💾 ") + dText;
-        return {m, true};
+        job.written = writeText(job.path, filled, &job.writeError);
+        return;
     }
-
-    if (kind == Template::kRichText) {
-        if (!templ) {
-            log.error(QStringLiteral("🛑 No Template for 'Rich Text' available"));
-            m += QStringLiteral("\n🛑 No Template for 'Rich Text' available.");
-            return {m, false};
-        }
-        const AttributedString text = templateRichText(*templ, target.language());
-        if (text.isEmpty()) {
-            log.error(QStringLiteral("🛑 Empty template, nothing written to ") + dText);
-            m += QStringLiteral("\n🛑 ") + tr("The template is empty: nothing was written.");
-            return {m, false};
-        }
-        const AttributedString filled =
-            m_backend.fillRichText(text, target.language(), changelog, richTextLimit(changelog));
-        if (filled.text() == TemplateBuilder::richTextTooLargeText()) {
-            log.error(QStringLiteral("🛑 Template could not be filled: ") + filled.text());
-            m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
-                 + filled.text();
-            return {m, false};
-        }
-        // A name ending in ".rtf" is one RTF file, which every word processor
-        // opens; anything else is a package.
-        const bool singleFile = QFileInfo(path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
-        QString error;
-        const bool ok = !singleFile                ? m_backend.writeRtfdPackage(filled, path, &error)
-                        : m_backend.writeRtfFile ? m_backend.writeRtfFile(filled, path, &error)
-                                                 : writeRichTextFile(filled, path, &error);
-        if (!ok) {
-            log.error(QStringLiteral("🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error);
-            m += QStringLiteral("\n🛑 Failed writing to URL: ") + dText + QStringLiteral(", Error: ") + error;
-            return {m, false};
-        }
-        m_store.noteRewritten(path);
-        m += QStringLiteral("✅ Written file to 💾 ") + dText;
-        return {m, true};
+    const AttributedString filled = m_backend.fillRichText(job.rich, job.language, changelog, job.limit);
+    if (filled.text() == TemplateBuilder::richTextTooLargeText()) {
+        job.fillError = filled.text();
+        return;
     }
+    // A name ending in ".rtf" is one RTF file, which every word processor
+    // opens; anything else is a package.
+    const bool singleFile = QFileInfo(job.path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
+    job.written = !singleFile                ? m_backend.writeRtfdPackage(filled, job.path, &job.writeError)
+                  : m_backend.writeRtfFile ? m_backend.writeRtfFile(filled, job.path, &job.writeError)
+                                           : writeRichTextFile(filled, job.path, &job.writeError);
+}
 
-    log.error(QStringLiteral("🛑 No Template available"));
-    m += QStringLiteral("\n🛑 ") + tr("No Template available for the kind '%1'.").arg(kind);
-    return {m, false};
+Publisher::Outcome Publisher::finish(Job &job) const
+{
+    const Logger &log = Logger::global();
+    QString &m = job.messages;
+    if (job.fillError) {
+        log.error(QStringLiteral("🛑 Template could not be filled: ") + *job.fillError);
+        m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
+             + *job.fillError;
+    } else if (!job.written) {
+        const QString line =
+            QStringLiteral("🛑 Failed writing to URL: ") + job.destination + QStringLiteral(", Error: ") + job.writeError;
+        log.error(line);
+        m += QLatin1Char('\n') + line;
+        if (!job.richText)
+            m += QLatin1Char('.');
+    } else {
+        m_store.noteRewritten(job.path);
+        m += QStringLiteral("✅ Written file to 💾 ") + job.destination;
+    }
+    endAccess(job.destination);
+    return {m, job.written && !job.fillError};
 }
 
 bool Publisher::markHeadReleasesPublished(Changelog &changelog)

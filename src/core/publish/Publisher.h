@@ -22,9 +22,9 @@ class FileChooser;
 // button, destination chooser and template menu, and the menu command.
 //
 // Results are message lines appended to a text the caller passes in, and log
-// lines; nothing here shows anything. All of it runs on the calling thread;
-// a long filling shares its work out to other threads and is done when it
-// returns.
+// lines; nothing here shows anything. All of it runs on the calling thread,
+// but for fillings and writings, which share their work out to other threads
+// and are done when the call returns.
 class Publisher
 {
 public:
@@ -48,9 +48,11 @@ public:
     // user chose on this machine.
     Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages) const;
 
-    // Publishes the targets in turn, each as publishTarget() does with
-    // `messages` before its lines: the same files, message lines and log
-    // lines, in the same order. No target may be null.
+    // Publishes the targets, each as publishTarget() does with `messages`
+    // before its lines: the same files, message lines and log lines, in the
+    // same order. The targets are filled and written side by side, unless
+    // two of them write the same place or one writes inside the other's
+    // package: then all are published in turn. No target may be null.
     QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                   const QString &messages) const;
 
@@ -100,6 +102,17 @@ public:
     static QString paddedKind(const QString &kind);
 
 private:
+    // Publishing one target, in three steps. prepare() makes the checks
+    // before filling: the target's outcome when it ends there, else none and
+    // the job filled in. fillAndWrite() fills and writes the job's file; it
+    // touches nothing else, and may run beside other jobs on any thread.
+    // finish() makes the outcome and notes the file as rewritten.
+    struct Job;
+    std::optional<Outcome> prepare(Changelog &changelog, PublishTarget &target, const QString &messages,
+                                   Job &job) const;
+    void fillAndWrite(const Changelog &changelog, Job &job) const;
+    Outcome finish(Job &job) const;
+
     // Keeps a file chosen in a save dialog as a destination, in this run and
     // in the store; false when the store could not keep it.
     bool rememberSavePanelChoice(const QString &path) const;

@@ -10,6 +10,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace tq;
 using namespace tq::test;
 
@@ -494,6 +499,68 @@ TEST_F(PublisherTest, AChosenFileStaysChosenWhenNothingWasWrittenOrItWasDeleted)
     EXPECT_FALSE(outcome.written);
     EXPECT_TRUE(outcome.messages.contains(QStringLiteral("🛑")));
     EXPECT_FALSE(QFileInfo::exists(other.path()));
+}
+
+TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
+{
+    // A filling that counts the fillings under way and waits, for a while at
+    // most, until as many as `together` have begun.
+    struct Fillings {
+        std::mutex lock;
+        std::condition_variable changed;
+        int begun = 0;
+        int underWay = 0;
+        int mostUnderWay = 0;
+        int together = 1;
+        bool allMet = true;
+    } fillings;
+    PublishingBackend backend = fakeBackend();
+    const auto fillText = backend.fillText;
+    backend.fillText = [&](const QString &text, const QString &language, const Changelog &changelog, int limit,
+                           const QString &kind) {
+        {
+            std::unique_lock<std::mutex> locked(fillings.lock);
+            ++fillings.begun;
+            fillings.mostUnderWay = std::max(fillings.mostUnderWay, ++fillings.underWay);
+            fillings.changed.notify_all();
+            const bool met = fillings.changed.wait_for(locked, std::chrono::seconds(fillings.together > 1 ? 20 : 0),
+                                                       [&] { return fillings.begun >= fillings.together; });
+            fillings.allMet = fillings.allMet && met;
+        }
+        // Room for another filling to begin meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::lock_guard<std::mutex> locked(fillings.lock);
+        --fillings.underWay;
+        return fillText(text, language, changelog, limit, kind);
+    };
+    const Publisher sideBySide(*store, backend);
+    const TemplatePtr notes = addTemplate(Template::kMarkdown, QStringLiteral("notes"));
+    const TemplatePtr news = addTemplate(Template::kHTML, QStringLiteral("news"));
+
+    // Two places: both fillings are under way at once.
+    const QList<PublishTargetPtr> apart{addTarget(notes, QStringLiteral("notes.md")),
+                                        addTarget(news, QStringLiteral("news.html"))};
+    fillings.together = 2;
+    const QList<Publisher::Outcome> run = sideBySide.publishTargets(*changelog, apart, QString());
+    EXPECT_TRUE(fillings.allMet);
+    EXPECT_EQ(fillings.mostUnderWay, 2);
+    ASSERT_EQ(run.size(), 2);
+    EXPECT_TRUE(run[0].written && run[1].written);
+    EXPECT_EQ(read(path(QStringLiteral("notes.md"))), "filled[notes|en|99999]");
+    EXPECT_EQ(read(path(QStringLiteral("news.html"))), "filled[news|en|99999]");
+
+    // One place: one filling after the other, and the last one's file stays.
+    const QList<PublishTargetPtr> together{addTarget(notes, QStringLiteral("same.md")),
+                                           addTarget(news, QStringLiteral("same.md"))};
+    fillings.begun = 0;
+    fillings.mostUnderWay = 0;
+    fillings.together = 1;
+    const QList<Publisher::Outcome> inTurn = sideBySide.publishTargets(*changelog, together, QString());
+    EXPECT_EQ(fillings.begun, 2);
+    EXPECT_EQ(fillings.mostUnderWay, 1);
+    ASSERT_EQ(inTurn.size(), 2);
+    EXPECT_TRUE(inTurn[0].written && inTurn[1].written);
+    EXPECT_EQ(read(path(QStringLiteral("same.md"))), "filled[news|en|99999]");
 }
 
 TEST(PublisherFileNames, TitlesNeverLeaveTheirFolder)
