@@ -35,6 +35,7 @@
 #include "model/Tag.h"
 #include "model/TallyquillDocument.h"
 #include "model/Version.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -345,6 +346,8 @@ void summary()
 
 int main(int argc, char **argv)
 {
+    // The memory policy of the application (src/app/main.cpp).
+    tq::ProcessMemory::keepFreedMemory();
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2]);

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "previews/PreviewPane.h"
 #include "previews/PreviewView.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -59,6 +60,8 @@ struct Burst {
 
 int main(int argc, char **argv)
 {
+    // The memory policy of the application (src/app/main.cpp).
+    tq::ProcessMemory::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     QStandardPaths::setTestModeEnabled(true);

@@ -41,6 +41,7 @@
 #include "shell/PanelFactory.h"
 #include "shell/SharedState.h"
 #include "shell/UserDialogs.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -628,6 +629,8 @@ void frames()
 
 int main(int argc, char **argv)
 {
+    // The memory policy of the application (src/app/main.cpp).
+    tq::ProcessMemory::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))

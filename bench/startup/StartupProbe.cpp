@@ -21,6 +21,7 @@
 
 #include "platform/AppIdentity.h"
 #include "platform/UserDefaults.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ using tq::bench::FirstExpose;
 
 int main(int argc, char **argv)
 {
+    // The memory policy of the application (src/app/main.cpp).
+    tq::ProcessMemory::keepFreedMemory();
     // The settings of one benchmark run (argv[1]); the launches after the
     // first show no release notes.
     const QString settings = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();

@@ -3,12 +3,14 @@
 #include "shell/UserDialogs.h"
 
 #include "platform/AppIdentity.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char **argv)
 {
+    tq::ProcessMemory::keepFreedMemory();
     // The OpenGL context the web previews share is made when the first one
     // loads the web engine (WebViewLoader), not here.
     QApplication app(argc, argv);
