@@ -15,12 +15,13 @@
 //  - opening: peak memory of a fresh process that opens the file, against a
 //    fresh process that only reads its bytes;
 //  - publishing the three default targets of the 2,000-release document as
-//    a publishing run does: wall time (median of three) against the write
-//    floor, writing the same bytes to files in the same folder (the least of
-//    three: the system's writing back now and then makes a write take up to
-//    ten times as long, and a floor so raised would flatter the ratio);
-//    beside it the time of publishing one target after the other, and each
-//    target's own;
+//    a publishing run does: wall time (the median of three runs in a row,
+//    as a user publishes again and again; all three are printed) against
+//    the write floor, writing the same bytes to files in the same folder
+//    (the least of three: the system's writing back now and then makes a
+//    write take up to ten times as long, and a floor so raised would flatter
+//    the ratio); beside it the time of publishing one target after the
+//    other, and each target's own;
 //  - republishing over the files of the first run: wall time against the
 //    first run, at every size.
 // "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
@@ -39,6 +40,7 @@
 #include "platform/LateClose.h"
 #include "publish/BookmarkStore.h"
 #include "publish/Publisher.h"
+#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -245,6 +247,8 @@ double writeFloor(const std::vector<std::pair<QString, QByteArray>> &files)
 
 int main(int argc, char **argv)
 {
+    // The memory policy of the application (src/app/main.cpp).
+    tq::ProcessMemory::keepFreedMemory();
     if (argc == 3 && (std::strcmp(argv[1], "--open") == 0 || std::strcmp(argv[1], "--read") == 0)) {
         QCoreApplication app(argc, argv);
         return childMain(argv[1], argv[2]);
@@ -318,23 +322,28 @@ int main(int argc, char **argv)
             std::vector<double> oneByOneMs;
             std::vector<double> floorMs;
             std::vector<std::vector<double>> targetMs(size_t(targets.defaults.size()));
-            qint64 bytes = 0;
+            // Three runs in a row, as a user publishes again and again;
+            // then each target on its own; then the floor, from the files of
+            // the last run.
+            for (int run = 0; run < 3; ++run)
+                publishMs.push_back(publishRun(publisher, *changelog, targets.defaults, copies));
             for (int run = 0; run < 3; ++run) {
                 std::vector<double> perTarget;
                 oneByOneMs.push_back(publish(publisher, *changelog, targets.defaults, copies, "publishing", &perTarget));
                 for (size_t i = 0; i < perTarget.size(); ++i)
                     targetMs[i].push_back(perTarget[i]);
-                publishMs.push_back(publishRun(publisher, *changelog, targets.defaults, copies));
-                const auto files = writtenFiles(targets.defaults);
-                bytes = 0;
-                for (const auto &file : files)
-                    bytes += file.second.size();
-                floorMs.push_back(writeFloor(files));
             }
+            const auto files = writtenFiles(targets.defaults);
+            qint64 bytes = 0;
+            for (const auto &file : files)
+                bytes += file.second.size();
+            for (int run = 0; run < 3; ++run)
+                floorMs.push_back(writeFloor(files));
             const double least = *std::min_element(floorMs.begin(), floorMs.end());
             std::printf("publishing the default targets (%.1f MB): %.0f ms / write floor %.1f ms = ratio %.2f "
                         "(goal: at most 5)\n",
                         double(bytes) / 1e6, median(publishMs), least, median(publishMs) / least);
+            std::printf("  the three runs %.0f, %.0f and %.0f ms\n", publishMs[0], publishMs[1], publishMs[2]);
             std::printf("  one target after the other %.0f ms:", median(oneByOneMs));
             for (qsizetype i = 0; i < targets.defaults.size(); ++i)
                 std::printf("%s %s %.0f ms", i == 0 ? "" : ",", targets.defaults[i]->type().toUtf8().constData(),
