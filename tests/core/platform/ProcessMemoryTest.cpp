@@ -35,6 +35,9 @@ TEST(ProcessMemory, ABlockFreedIsUsedAgainWithoutNewPages)
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the setting is the GNU C library's";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer has an allocator of its own, which keeps freed blocks aside";
+#endif
     ProcessMemory::keepFreedMemory();
     // Between the C library's default for blocks of their own (128 KiB) and
     // the largest a heap serves.
