@@ -1343,7 +1343,7 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
     bool first = true;
     runSideBySideInOrder(
         parts, [&](qsizetype part) { return fillPart(bound(part), bound(part + 1)); },
-        [&](const AttributedString &next) {
+        [&](AttributedString &&next) {
             // Room for the whole text, as told by the first part, and never
             // past the budget: a long text that grows as it goes is copied
             // over and over, and its new memory taken in each time. Room
@@ -1354,7 +1354,7 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
                 const qint64 most = budget.allows(characters) ? characters : budget.known();
                 filled.reserve(std::min(characters, most), std::min(runs, most));
             }
-            filled.append(next);
+            filled.append(std::move(next));
         });
 }
 

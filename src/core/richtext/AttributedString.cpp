@@ -129,6 +129,19 @@ void AttributedString::append(const AttributedString &other)
         m_runs.append(other.m_runs[i]);
 }
 
+void AttributedString::append(AttributedString &&other)
+{
+    if (other.isEmpty())
+        return;
+    m_text.append(other.m_text);
+    if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
+        m_runs.last().length += other.m_runs.first().length;
+        other.m_runs.removeFirst();
+    }
+    m_runs.append(std::move(other.m_runs));
+    other = AttributedString();
+}
+
 void AttributedString::append(const QString &text, const SharedTextAttributes &attributes)
 {
     if (text.isEmpty())

@@ -58,6 +58,8 @@ public:
     void reserve(qsizetype length, qsizetype runs);
 
     void append(const AttributedString &other);
+    // The same, taking the runs of `other` over instead of sharing them.
+    void append(AttributedString &&other);
     void append(const QString &text, const SharedTextAttributes &attributes = {});
     void insert(qsizetype position, const AttributedString &other);
     void remove(qsizetype position, qsizetype length);

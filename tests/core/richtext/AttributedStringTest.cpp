@@ -113,6 +113,45 @@ TEST(AttributedStringTest, AttributesMadeApartCompareByValue)
     EXPECT_EQ(s.runs().size(), 1);
 }
 
+// Appending a text given up takes its runs over: the result is the one
+// appending a copy gives, whether the first run merges or not, into an empty
+// text or after a reserve.
+TEST(AttributedStringTest, AppendingATextGivenUpEqualsAppendingACopy)
+{
+    const auto plain = [](const QString &text) { return AttributedString(text); };
+    const auto strong = [](const QString &text) { return AttributedString(text, bold()); };
+    AttributedString mixed(QStringLiteral("b"), bold());
+    mixed.append(QStringLiteral("p"));
+    mixed.append(QStringLiteral("r"), red());
+    const struct {
+        const char *name;
+        AttributedString before;
+        AttributedString added;
+    } cases[] = {
+        {"into nothing", AttributedString(), mixed},
+        {"first run merges", strong(QStringLiteral("a")), mixed},
+        {"first run apart", plain(QStringLiteral("a")), mixed},
+        {"nothing added", mixed, AttributedString()},
+        {"one run merging whole", strong(QStringLiteral("a")), strong(QStringLiteral("c"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reserved : {false, true}) {
+            AttributedString copied = c.before;
+            AttributedString moved = c.before;
+            if (reserved)
+                moved.reserve(64, 8);
+            copied.append(c.added);
+            AttributedString givenUp = c.added;
+            moved.append(std::move(givenUp));
+            EXPECT_EQ(moved.text(), copied.text());
+            EXPECT_EQ(moved.runs(), copied.runs());
+            EXPECT_TRUE(givenUp.isEmpty());
+            EXPECT_TRUE(givenUp.runs().isEmpty());
+        }
+    }
+}
+
 TEST(AttributedStringTest, AnUnsharedCopyIsEqualAndHasBuffersAndAttributesOfItsOwn)
 {
     AttributedString s(QStringLiteral("plain "));
