@@ -38,26 +38,27 @@ public:
         return *helpers;
     }
 
-    // Hands `task` to a helper that is free or made for it; false when every
-    // helper there may be is busy.
-    bool tryStart(std::function<void()> task)
+    // How many helpers there may be.
+    int limit() const { return m_limit; }
+
+    // Hands `task` to the next helper that is free: one waiting, one made
+    // for it while there may be more, else the first to finish what it is
+    // doing. Tasks are taken in the order they come.
+    void post(std::function<void()> task)
     {
         const std::lock_guard<std::mutex> locked(m_lock);
-        if (m_free == 0) {
-            if (m_threads >= m_limit)
-                return false;
+        m_tasks.push_back(std::move(task));
+        if (m_waiting > m_woken) {
+            ++m_woken;
+            m_wake.notify_one();
+        } else if (m_threads < m_limit) {
             try {
                 std::thread([this] { serve(); }).detach();
+                ++m_threads;
             } catch (const std::system_error &) {
-                return false;
+                // The helpers there are take it in their turn.
             }
-            ++m_threads;
-            ++m_free;
         }
-        --m_free;
-        m_tasks.push_back(std::move(task));
-        m_wake.notify_one();
-        return true;
     }
 
 private:
@@ -67,14 +68,19 @@ private:
     {
         std::unique_lock<std::mutex> locked(m_lock);
         for (;;) {
-            m_wake.wait(locked, [this] { return !m_tasks.empty(); });
+            while (m_tasks.empty()) {
+                ++m_waiting;
+                m_wake.wait(locked);
+                --m_waiting;
+                if (m_woken > 0)
+                    --m_woken;
+            }
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
             locked.unlock();
             task();
             task = nullptr;
             locked.lock();
-            ++m_free;
         }
     }
 
@@ -82,7 +88,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
     int m_threads = 0;
-    int m_free = 0; // helpers waiting for a task, or about to
+    int m_waiting = 0; // helpers waiting for a task
+    int m_woken = 0;   // of them, those woken and not yet up
     const int m_limit = std::max(1, QThread::idealThreadCount() - 1);
 };
 
@@ -90,23 +97,31 @@ private:
 
 // Runs the parts of one job side by side, on the calling thread and on
 // helper threads, each thread taking the next part not yet taken. A job that
-// finds every helper busy goes on alone and takes on helpers as they come
-// free. Returns when every part has returned, also when one throws: no part
-// runs after the call, and the first exception is thrown again here once all
+// finds every helper busy goes on alone, and helpers join it as they come
+// free, after those that jobs before it asked for; it never waits for one.
+// Returns when every part has returned, also when one throws: no part runs
+// after the call, and the first exception is thrown again here once all
 // parts are done. Parts must share nothing they write.
 template<class Run>
 void runSideBySide(qsizetype parts, const Run &run)
 {
-    // What the helpers share with the job; each helper holds it, so it lasts
-    // until the last of them is through with it.
+    sideBySide::Helpers &pool = sideBySide::Helpers::instance();
+    // A helper is asked for each part but the first, as far as there may be
+    // helpers. What the helpers share with the job; each task holds it, so
+    // it lasts until the last of them is through with it.
+    const qsizetype asked = std::clamp<qsizetype>(parts - 1, 0, pool.limit());
     struct Job {
+        explicit Job(qsizetype asked) : helpers(int(asked)), taken(new std::atomic<bool>[size_t(asked)]()) {}
         std::atomic<qsizetype> next{0};
         std::exception_ptr failure;
         std::mutex lock;
         std::condition_variable helpersDone;
-        int helpers = 0;
+        int helpers; // asked for and neither through nor let go
+        // Whether each helper asked for was taken up by a thread, or let go
+        // because the job was done first.
+        std::unique_ptr<std::atomic<bool>[]> taken;
     };
-    const auto job = std::make_shared<Job>();
+    const auto job = std::make_shared<Job>(asked);
     const auto runPart = [job, &run](qsizetype part) {
         try {
             run(part);
@@ -120,36 +135,26 @@ void runSideBySide(qsizetype parts, const Run &run)
         for (qsizetype part = job->next++; part < parts; part = job->next++)
             runPart(part);
     };
-    const auto recruit = [&] {
-        // A helper is taken on while another part is left for it.
-        while (job->next < parts - 1) {
-            {
-                const std::lock_guard<std::mutex> locked(job->lock);
-                if (job->helpers >= parts - 1)
-                    return;
-                ++job->helpers;
-            }
-            const bool started = sideBySide::Helpers::instance().tryStart([job, work] {
-                work();
-                {
-                    const std::lock_guard<std::mutex> locked(job->lock);
-                    --job->helpers;
-                }
-                job->helpersDone.notify_all();
-            });
-            if (!started) {
-                const std::lock_guard<std::mutex> locked(job->lock);
-                --job->helpers;
-                return;
-            }
+    const auto through = [job] {
+        {
+            const std::lock_guard<std::mutex> locked(job->lock);
+            --job->helpers;
         }
+        job->helpersDone.notify_all();
     };
-    for (;;) {
-        recruit();
-        const qsizetype part = job->next++;
-        if (part >= parts)
-            break;
-        runPart(part);
+    for (qsizetype helper = 0; helper < asked; ++helper) {
+        pool.post([job, work, through, helper] {
+            if (job->taken[size_t(helper)].exchange(true))
+                return;
+            work();
+            through();
+        });
+    }
+    work();
+    // Helpers not taken up by now are let go: no part is left for them.
+    for (qsizetype helper = 0; helper < asked; ++helper) {
+        if (!job->taken[size_t(helper)].exchange(true))
+            through();
     }
     std::unique_lock<std::mutex> locked(job->lock);
     job->helpersDone.wait(locked, [&] { return job->helpers == 0; });

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <algorithm>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -111,6 +115,84 @@ TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
     for (const std::atomic<int> &count : runs)
         EXPECT_EQ(count, 1);
     EXPECT_LE(mostRunning, std::max(1, QThread::idealThreadCount() - 1) + jobs);
+}
+
+// A job that finds every helper busy does its parts alone: it neither waits
+// for the helpers it asked for nor leaves them anything to do once it is done.
+TEST(SideBySide, AJobNeverWaitsForHelpersKeptBusyElsewhere)
+{
+    const int helpers = std::max(1, QThread::idealThreadCount() - 1);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> holding = 0;
+    // One job keeps the starting thread and every helper until released.
+    std::thread busy([&] {
+        runSideBySide(helpers + 1, [&](qsizetype) {
+            ++holding;
+            released.wait();
+        });
+    });
+    while (holding < helpers + 1)
+        std::this_thread::yield();
+
+    std::mutex lock;
+    std::vector<std::thread::id> threads;
+    std::atomic<bool> done = false;
+    std::thread alone([&] {
+        runSideBySide(8, [&](qsizetype) {
+            const std::lock_guard<std::mutex> locked(lock);
+            threads.push_back(std::this_thread::get_id());
+        });
+        done = true;
+    });
+    for (int i = 0; i < 3000 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finishedAlone = done;
+    release.set_value();
+    alone.join();
+    busy.join();
+    EXPECT_TRUE(finishedAlone) << "the job waited for busy helpers";
+    EXPECT_EQ(threads.size(), 8u);
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 8);
+}
+
+// Helpers that come free join a job already under way.
+TEST(SideBySide, HelpersComingFreeJoinAJobUnderWay)
+{
+    const int helpers = std::max(1, QThread::idealThreadCount() - 1);
+    if (helpers < 2)
+        GTEST_SKIP() << "one helper only";
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> holding = 0;
+    std::thread busy([&] {
+        runSideBySide(helpers + 1, [&](qsizetype) {
+            ++holding;
+            released.wait();
+        });
+    });
+    while (holding < helpers + 1)
+        std::this_thread::yield();
+
+    // The first part of the second job waits until the others have run:
+    // they can only run on helpers freed meanwhile.
+    std::atomic<int> others = 0;
+    std::atomic<bool> sawHelp = false;
+    std::thread second([&] {
+        runSideBySide(4, [&](qsizetype part) {
+            if (part == 0) {
+                release.set_value();
+                for (int i = 0; i < 3000 && others < 3; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                sawHelp = others == 3;
+            } else {
+                ++others;
+            }
+        });
+    });
+    second.join();
+    busy.join();
+    EXPECT_TRUE(sawHelp);
 }
 
 TEST(SideBySide, CutsJobsIntoPartsOfAMinimumSize)
