@@ -15,10 +15,10 @@
 
 #include "model/BuiltInTemplates.h"
 #include "model/Template.h"
+#include "platform/ProcessMemory.h"
 #include "platform/UserDefaults.h"
 #include "previews/PreviewPane.h"
 #include "previews/PreviewView.h"
-#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QEventLoop>

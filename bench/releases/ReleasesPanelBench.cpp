@@ -24,6 +24,7 @@
 #include "ThreadClock.h"
 #include "XServer.h"
 
+#include "platform/ProcessMemory.h"
 #include "platform/UserDefaults.h"
 #include "previews/PreviewView.h"
 #include "previews/WebViewHost.h"
@@ -41,7 +42,6 @@
 #include "shell/PanelFactory.h"
 #include "shell/SharedState.h"
 #include "shell/UserDialogs.h"
-#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

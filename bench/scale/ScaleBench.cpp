@@ -38,9 +38,9 @@
 #include "model/TallyquillDocument.h"
 #include "model/Template.h"
 #include "platform/LateClose.h"
+#include "platform/ProcessMemory.h"
 #include "publish/BookmarkStore.h"
 #include "publish/Publisher.h"
-#include "platform/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>

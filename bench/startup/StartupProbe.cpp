@@ -20,8 +20,8 @@
 #include "shell/UserDialogs.h"
 
 #include "platform/AppIdentity.h"
-#include "platform/UserDefaults.h"
 #include "platform/ProcessMemory.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>
