@@ -117,23 +117,45 @@ TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
     EXPECT_LE(mostRunning, std::max(1, QThread::idealThreadCount() - 1) + jobs);
 }
 
+// A job that keeps the thread starting it and every helper busy until it is
+// released (at the latest when it goes).
+class BusyHelpers
+{
+public:
+    explicit BusyHelpers(int helpers)
+        : m_released(m_release.get_future().share())
+        , m_job([this, helpers] {
+            runSideBySide(helpers + 1, [this](qsizetype) {
+                ++m_holding;
+                m_released.wait();
+            });
+        })
+    {
+        while (m_holding < helpers + 1)
+            std::this_thread::yield();
+    }
+    ~BusyHelpers()
+    {
+        release();
+        m_job.join();
+    }
+
+    void release() { std::call_once(m_once, [this] { m_release.set_value(); }); }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_released;
+    std::once_flag m_once;
+    std::atomic<int> m_holding = 0;
+    std::thread m_job;
+};
+
 // A job that finds every helper busy does its parts alone: it neither waits
 // for the helpers it asked for nor leaves them anything to do once it is done.
 TEST(SideBySide, AJobNeverWaitsForHelpersKeptBusyElsewhere)
 {
     const int helpers = std::max(1, QThread::idealThreadCount() - 1);
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> holding = 0;
-    // One job keeps the starting thread and every helper until released.
-    std::thread busy([&] {
-        runSideBySide(helpers + 1, [&](qsizetype) {
-            ++holding;
-            released.wait();
-        });
-    });
-    while (holding < helpers + 1)
-        std::this_thread::yield();
+    BusyHelpers busy(helpers);
 
     std::mutex lock;
     std::vector<std::thread::id> threads;
@@ -148,9 +170,8 @@ TEST(SideBySide, AJobNeverWaitsForHelpersKeptBusyElsewhere)
     for (int i = 0; i < 3000 && !done; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool finishedAlone = done;
-    release.set_value();
+    busy.release();
     alone.join();
-    busy.join();
     EXPECT_TRUE(finishedAlone) << "the job waited for busy helpers";
     EXPECT_EQ(threads.size(), 8u);
     EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 8);
@@ -162,17 +183,7 @@ TEST(SideBySide, HelpersComingFreeJoinAJobUnderWay)
     const int helpers = std::max(1, QThread::idealThreadCount() - 1);
     if (helpers < 2)
         GTEST_SKIP() << "one helper only";
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> holding = 0;
-    std::thread busy([&] {
-        runSideBySide(helpers + 1, [&](qsizetype) {
-            ++holding;
-            released.wait();
-        });
-    });
-    while (holding < helpers + 1)
-        std::this_thread::yield();
+    BusyHelpers busy(helpers);
 
     // The first part of the second job waits until the others have run:
     // they can only run on helpers freed meanwhile.
@@ -181,7 +192,7 @@ TEST(SideBySide, HelpersComingFreeJoinAJobUnderWay)
     std::thread second([&] {
         runSideBySide(4, [&](qsizetype part) {
             if (part == 0) {
-                release.set_value();
+                busy.release();
                 for (int i = 0; i < 3000 && others < 3; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 sawHelp = others == 3;
@@ -191,7 +202,6 @@ TEST(SideBySide, HelpersComingFreeJoinAJobUnderWay)
         });
     });
     second.join();
-    busy.join();
     EXPECT_TRUE(sawHelp);
 }
 
