@@ -38,7 +38,7 @@ public:
     bool trash() const { return m_trash; }
     void setTrash(bool value);
     // The language code, such as "en" or "de".
-    QString locale() const { return m_locale; }
+    const QString &locale() const { return m_locale; }
     void setLocale(const QString &value)
     {
         m_locale = value;

@@ -48,7 +48,7 @@ public:
     bool unreleased() const { return m_unreleased; }
     void setUnreleased(bool value);
     // Never null. Assigning sends the signal, even for the same object.
-    VersionPtr version() const { return m_version; }
+    const VersionPtr &version() const { return m_version; }
     void setVersion(const VersionPtr &value);
     QDateTime releaseDate() const { return m_releaseDate; }
     void setReleaseDate(const QDateTime &value);

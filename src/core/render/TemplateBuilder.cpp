@@ -15,7 +15,6 @@
 #include "platform/SideBySide.h"
 #include "render/ChangelogTemplateData.h"
 #include "render/OutputBudget.h"
-#include "render/ReleaseOrder.h"
 
 #include <QHash>
 
@@ -390,13 +389,23 @@ QList<ReleasePtr> TemplateBuilder::shownReleases(const Changelog &changelog, qin
     QList<ReleasePtr> result;
     if (maxReleases <= 0)
         return result;
-    for (const ReleasePtr &release : releasesSortedNewestFirst(changelog.releases())) {
-        if (!release || !release->visible() || release->unreleased() || release->trash())
-            continue;
-        result.append(release);
-        if (result.size() >= maxReleases)
-            break;
+    // The shown releases are sorted in place in the document's list, through
+    // pointers: sorting copies would take and drop a share of every release
+    // over and over, and fillings side by side wait on each other for those.
+    // Sorting only the shown releases keeps their order: the sort is stable.
+    std::vector<const ReleasePtr *> shown;
+    shown.reserve(size_t(changelog.releases().size()));
+    for (const ReleasePtr &release : changelog.releases()) {
+        if (release && release->visible() && !release->unreleased() && !release->trash())
+            shown.push_back(&release);
     }
+    std::stable_sort(shown.begin(), shown.end(), [](const ReleasePtr *a, const ReleasePtr *b) {
+        return *(*a)->version() > *(*b)->version();
+    });
+    const size_t count = std::min(shown.size(), size_t(maxReleases));
+    result.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        result.append(*shown[i]);
     return result;
 }
 
