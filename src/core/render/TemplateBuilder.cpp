@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <variant>
 
@@ -467,37 +468,53 @@ struct TidyState {
 // Returns the state after the piece.
 TidyState tidyPiece(QString &piece, TidyState state, bool runEndsInLineFeed)
 {
+    // Line by line: a line's text up to its trailing spaces is kept as it
+    // is, so only the line ends need a look, and the text in between is
+    // found and moved in bulk.
     const qsizetype length = piece.size();
     QChar *data = piece.data();
     qsizetype written = 0;
     qsizetype runStart = 0; // a run open from an earlier piece begins here
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c == u' ') {
-            if (!state.inRun) {
-                state.inRun = true;
-                runStart = written;
-                state.lineFeedsBeforeRun = state.lineFeeds;
-            }
-            data[written++] = QChar(u' ');
-            state.lineFeeds = 0;
-            continue;
+    const auto keep = [&](qsizetype from, qsizetype count) {
+        if (written != from)
+            std::memmove(data + written, data + from, size_t(count) * sizeof(QChar));
+        written += count;
+    };
+    const auto keepSpaces = [&](qsizetype from, qsizetype count) {
+        if (!state.inRun) {
+            state.inRun = true;
+            runStart = written;
+            state.lineFeedsBeforeRun = state.lineFeeds;
         }
-        if (c == u'\n') {
-            if (state.inRun) {
-                written = runStart;
-                state.lineFeeds = state.lineFeedsBeforeRun;
-                state.inRun = false;
-            }
-            if (state.lineFeeds < 2) {
-                data[written++] = QChar(u'\n');
-                ++state.lineFeeds;
-            }
-            continue;
-        }
-        state.inRun = false;
+        keep(from, count);
         state.lineFeeds = 0;
-        data[written++] = data[i];
+    };
+    for (qsizetype i = 0; i < length;) {
+        qsizetype lineEnd = QStringView(data + i, length - i).indexOf(u'\n');
+        lineEnd = lineEnd < 0 ? length : i + lineEnd;
+        qsizetype textEnd = lineEnd;
+        while (textEnd > i && data[textEnd - 1] == u' ')
+            --textEnd;
+        if (textEnd > i) {
+            // Spaces before the line's last other character stay.
+            keep(i, textEnd - i);
+            state.inRun = false;
+            state.lineFeeds = 0;
+        }
+        if (lineEnd > textEnd)
+            keepSpaces(textEnd, lineEnd - textEnd);
+        if (lineEnd == length)
+            break;
+        if (state.inRun) {
+            written = runStart;
+            state.lineFeeds = state.lineFeedsBeforeRun;
+            state.inRun = false;
+        }
+        if (state.lineFeeds < 2) {
+            data[written++] = QChar(u'\n');
+            ++state.lineFeeds;
+        }
+        i = lineEnd + 1;
     }
     if (state.inRun && runEndsInLineFeed)
         written = runStart;
