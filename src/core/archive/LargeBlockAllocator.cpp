@@ -1,13 +1,9 @@
 #include "archive/LargeBlockAllocator.h"
 
-#include <QtGlobal>
+#include "platform/ProcessMemory.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace tq::archive::detail {
 
@@ -16,20 +12,6 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 } // namespace
-
-void adviseHugePages(void *data, std::size_t size)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const auto address = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (address + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
-    const std::uintptr_t end = (address + size) & ~std::uintptr_t(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
 
 void *allocateBlock(std::size_t bytes)
 {
@@ -40,7 +22,7 @@ void *allocateBlock(std::size_t bytes)
         const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
         block = std::aligned_alloc(kHugePage, rounded);
         if (block)
-            adviseHugePages(block, rounded);
+            ProcessMemory::adviseHugePages(block, rounded);
     } else {
         block = std::malloc(bytes == 0 ? 1 : bytes);
     }

@@ -12,8 +12,6 @@
 
 namespace tq::archive::detail {
 
-// Asks for huge pages for the aligned part of [data, data + size).
-void adviseHugePages(void *data, std::size_t size);
 // A block of at least bytes, released with releaseBlock; throws
 // std::bad_alloc when there is no memory.
 void *allocateBlock(std::size_t bytes);

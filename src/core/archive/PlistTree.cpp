@@ -1,6 +1,7 @@
 #include "archive/PlistTree.h"
 
 #include "archive/LargeBlockAllocator.h"
+#include "platform/ProcessMemory.h"
 
 #include <QHashFunctions>
 #include <QtEndian>
@@ -345,7 +346,7 @@ QByteArray PlistTree::toBinary(Value root) const
     //    offset table's position.
     QByteArray result(static_cast<qsizetype>(total), Qt::Uninitialized);
     char *const begin = result.data();
-    adviseHugePages(begin, std::size_t(total));
+    ProcessMemory::adviseHugePages(begin, std::size_t(total));
     std::memcpy(begin, "bplist00", 8);
     char *out = begin + 8;
     char *offsets = begin + offsetTable;

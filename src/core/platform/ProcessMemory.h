@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace tq::ProcessMemory {
 
 // Keeps the memory that large tasks (publishing, filling previews, saving)
@@ -11,5 +13,13 @@ namespace tq::ProcessMemory {
 // main(), before any thread starts; it does nothing where the C library
 // offers no such setting.
 void keepFreedMemory();
+
+// Asks for huge pages for the 2 MiB-aligned part of [data, data + size),
+// where the system offers them: memory there is then taken 2 MiB at a time
+// instead of a page fault every 4 KiB, which for a large buffer written at
+// once, on virtual machines above all, can cost more than the writing. Pages
+// already in use stay as they are. For buffers of several megabytes; it does
+// nothing for smaller ones.
+void adviseHugePages(const void *data, std::size_t size);
 
 } // namespace tq::ProcessMemory

@@ -1,5 +1,7 @@
 #include "richtext/AttributedString.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -113,6 +115,9 @@ void AttributedString::reserve(qsizetype length, qsizetype runs)
 {
     m_text.reserve(length);
     m_runs.reserve(runs);
+    // Room this large is mostly written at once, as a long text is joined.
+    ProcessMemory::adviseHugePages(m_text.constData(), std::size_t(m_text.capacity()) * sizeof(QChar));
+    ProcessMemory::adviseHugePages(m_runs.constData(), std::size_t(m_runs.capacity()) * sizeof(AttributeRun));
 }
 
 void AttributedString::append(const AttributedString &other)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 using namespace tq;
@@ -47,4 +49,36 @@ TEST(ProcessMemory, ABlockFreedIsUsedAgainWithoutNewPages)
     const long before = newPagesSoFar();
     useBlock(size);
     EXPECT_LT(newPagesSoFar() - before, pages / 16);
+}
+
+TEST(ProcessMemory, ALargeBufferAdvisedIsTakenInHugePages)
+{
+    // New pages a write to every page of [data, data + size) takes.
+    const auto newPagesWriting = [](char *data, std::size_t size) {
+        const long before = newPagesSoFar();
+        for (std::size_t i = 0; i < size; i += 4096)
+            data[i] = 1;
+        return newPagesSoFar() - before;
+    };
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+    // Whether the system gives huge pages now, asked directly.
+    void *mapped = mmap(nullptr, 3 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char *const aligned =
+        reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(mapped) + kHugePage - 1) & ~(kHugePage - 1));
+    const bool offered = madvise(aligned, kHugePage, MADV_HUGEPAGE) == 0
+                         && newPagesWriting(aligned, kHugePage) < long(kHugePage / 4096) / 2;
+    munmap(mapped, 3 * kHugePage);
+    if (!offered)
+        GTEST_SKIP() << "the system gives no huge pages now";
+
+    // A buffer not aligned itself: its aligned middle comes in huge pages.
+    constexpr std::size_t size = 16 * 1024 * 1024;
+    char *block = static_cast<char *>(std::aligned_alloc(4096, size + 4096));
+    ASSERT_NE(block, nullptr);
+    ProcessMemory::adviseHugePages(block + 4096, size);
+    const long pages = newPagesWriting(block + 4096, size);
+    std::free(block);
+    EXPECT_LT(pages, long(size / 4096) / 2);
 }
