@@ -3,6 +3,7 @@
 #include "mustache/MustacheProgram.h"
 #include "mustache/MustacheValueData.h"
 
+#include "platform/BufferPool.h"
 #include "platform/SideBySide.h"
 
 #include <QLocale>
@@ -74,7 +75,17 @@ public:
     }
 
 private:
-    void grow(qsizetype needed) { m_text.resize(std::max(needed, m_text.size() * 2 + 256)); }
+    void grow(qsizetype needed)
+    {
+        const qsizetype size = std::max(needed, m_text.size() * 2 + 256);
+        if (size * qsizetype(sizeof(QChar)) >= BufferPool<QString>::kSmallestBytes) {
+            // A long text moves into room kept from an earlier run.
+            QString room = BufferPool<QString>::standard().take(size);
+            room.append(QStringView(m_text).first(m_size));
+            BufferPool<QString>::standard().give(std::exchange(m_text, std::move(room)));
+        }
+        m_text.resize(size);
+    }
 
     QString m_text;
     qsizetype m_size = 0;

@@ -10,6 +10,7 @@
 #include "model/PublishTarget.h"
 #include "model/Release.h"
 #include "model/Template.h"
+#include "platform/BufferPool.h"
 #include "platform/FileAccess.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
@@ -358,12 +359,13 @@ std::optional<Publisher::Outcome> Publisher::prepare(Changelog &changelog, Publi
 void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
 {
     if (!job.richText) {
-        const FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
+        FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
         if (filled.error) {
             job.fillError = filled.error;
             return;
         }
         job.written = writeText(job.path, filled, &job.writeError);
+        BufferPool<QByteArray>::standard().giveAll(std::move(filled.utf8));
         return;
     }
     const AttributedString filled = m_backend.fillRichText(job.rich, job.language, changelog, job.limit);

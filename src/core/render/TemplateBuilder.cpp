@@ -10,9 +10,11 @@
 #include "model/TypeTranslation.h"
 #include "model/Version.h"
 #include "mustache/MustacheTemplate.h"
+#include "platform/BufferPool.h"
 #include "platform/LocalCalendar.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
+#include "platform/Utf8.h"
 #include "render/ChangelogTemplateData.h"
 #include "render/OutputBudget.h"
 
@@ -653,7 +655,14 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
     QString *tidied = pieces.data();
     runSideBySide(pieces.size(), [&](qsizetype piece) {
         tidyPiece(tidied[piece], plan.starts[size_t(piece)], plan.runEndsInLineFeed[size_t(piece)]);
-        encoded[piece] = tidied[piece].toUtf8();
+        // Into a buffer kept from an earlier run, which the publisher gives
+        // back once written.
+        const QString &text = tidied[piece];
+        QByteArray bytes = BufferPool<QByteArray>::standard().take(3 * text.size());
+        bytes.resize(3 * text.size());
+        bytes.truncate(appendUtf8(bytes.data(), text) - bytes.data());
+        encoded[piece] = std::move(bytes);
+        BufferPool<QString>::standard().give(std::move(tidied[piece]));
     });
     return utf8;
 }

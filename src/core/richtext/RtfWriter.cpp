@@ -1,5 +1,6 @@
 #include "richtext/RtfWriter.h"
 
+#include "platform/BufferPool.h"
 #include "platform/SideBySide.h"
 
 #include <QBuffer>
@@ -36,7 +37,11 @@ int twips(double points)
 class Output
 {
 public:
-    explicit Output(qsizetype expected) { grow(expected); }
+    explicit Output(qsizetype expected, QByteArray storage = QByteArray()) : m_data(std::move(storage))
+    {
+        m_data.resize(0);
+        grow(expected);
+    }
 
     void append(const char *bytes, qsizetype count)
     {
@@ -810,7 +815,8 @@ public:
         const RtfPart &next = last ? part : m_parts[i + 1];
         const qsizetype end = last ? m_text.length() : next.position;
         const qsizetype runCount = (last ? m_text.runs().size() : next.runIndex + 1) - part.runIndex;
-        Output out(1024 + end - part.position + runCount * 80);
+        const qsizetype expected = 1024 + end - part.position + runCount * 80;
+        Output out(expected, BufferPool<QByteArray>::standard().take(expected));
         if (i == 0)
             writer.writeHeader(out);
         writer.writeParagraphs(m_text, out, part, end);
@@ -836,9 +842,10 @@ bool RtfWriter::encode(QIODevice *device, const AttributedString &text, Attachme
     runSideBySideInOrder(
         parted.count(),
         [&](qsizetype i) { return failed.load(std::memory_order_relaxed) ? QByteArray() : parted.part(i); },
-        [&](const QByteArray &bytes) {
+        [&](QByteArray &&bytes) {
             if (!failed.load(std::memory_order_relaxed) && device->write(bytes) != bytes.size())
                 failed = true;
+            BufferPool<QByteArray>::standard().give(std::move(bytes));
         });
     return !failed;
 }

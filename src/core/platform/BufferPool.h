@@ -1,0 +1,104 @@
+#pragma once
+
+// Kept to this header, so that the template engine, which depends on QtCore
+// only, can use it too.
+
+#include <QtGlobal>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace tq {
+
+// Large buffers (QByteArray, QString) kept from one run of a task to the
+// next: the text a publishing run fills and the pieces it writes to its
+// files. Memory the system hands out anew costs a page fault every 4 KiB,
+// and on virtual machines that can take longer than filling it. The heaps
+// keep freed memory too, but each thread in its own, so a run whose parts
+// fall to other threads than last time takes new memory again; a buffer
+// kept here is used again by whichever thread asks next.
+//
+// Only buffers given back are kept, up to a bound on their memory together;
+// thread-safe.
+template<class Buffer>
+class BufferPool
+{
+public:
+    // Smaller buffers cost little to make anew and are not kept.
+    static constexpr qsizetype kSmallestBytes = 64 * 1024;
+
+    // The pool of the publishing runs: as much as one run of a very large
+    // changelog fills.
+    static BufferPool &standard()
+    {
+        static BufferPool pool(qsizetype(64) << 20);
+        return pool;
+    }
+
+    explicit BufferPool(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
+
+    // An empty buffer with room for at least `capacity` elements: the
+    // smallest kept one with that room, else a new one with an eighth more
+    // room than asked, so that a slightly longer text next time still fits.
+    Buffer take(qsizetype capacity)
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            const auto fit = m_kept.lower_bound(capacity);
+            if (fit != m_kept.end()) {
+                Buffer buffer = std::move(fit->second);
+                m_keptBytes -= bytesOf(fit->first);
+                m_kept.erase(fit);
+                return buffer;
+            }
+        }
+        Buffer buffer;
+        buffer.reserve(bytesOf(capacity) < kSmallestBytes ? capacity : capacity + capacity / 8);
+        return buffer;
+    }
+
+    // Keeps a buffer for a later take(), emptied. Buffers shared with others,
+    // too small to be worth keeping, or past the bound are let go.
+    void give(Buffer &&buffer)
+    {
+        const qsizetype capacity = buffer.capacity();
+        if (bytesOf(capacity) < kSmallestBytes || !buffer.isDetached())
+            return;
+        buffer.resize(0); // keeps the room
+        Buffer kept = std::move(buffer);
+        std::unique_lock<std::mutex> locked(m_lock);
+        if (m_keptBytes + bytesOf(capacity) > m_mostBytes) {
+            locked.unlock();
+            return; // freed here, outside the lock
+        }
+        m_keptBytes += bytesOf(capacity);
+        m_kept.emplace(capacity, std::move(kept));
+    }
+
+    // give() for each buffer of a list, which is left empty.
+    template<class List>
+    void giveAll(List &&buffers)
+    {
+        for (Buffer &buffer : buffers)
+            give(std::move(buffer));
+        buffers.clear();
+    }
+
+    // The memory of the buffers kept now, in bytes.
+    qsizetype keptBytes() const
+    {
+        const std::lock_guard<std::mutex> locked(m_lock);
+        return m_keptBytes;
+    }
+
+private:
+    static qsizetype bytesOf(qsizetype capacity) { return capacity * qsizetype(sizeof(typename Buffer::value_type)); }
+
+    const qsizetype m_mostBytes;
+    mutable std::mutex m_lock;
+    std::multimap<qsizetype, Buffer> m_kept; // by capacity
+    qsizetype m_keptBytes = 0;
+};
+
+} // namespace tq

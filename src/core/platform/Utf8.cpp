@@ -1,0 +1,52 @@
+#include "platform/Utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tq {
+
+char *appendUtf8(char *out, QStringView text)
+{
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    while (in != end) {
+        // Four code units at a time while they are ASCII, as most of a
+        // filled text is.
+        while (end - in >= 4) {
+            std::uint64_t units;
+            std::memcpy(&units, in, sizeof units);
+            if (units & 0xff80ff80ff80ff80u)
+                break;
+            out[0] = char(in[0]);
+            out[1] = char(in[1]);
+            out[2] = char(in[2]);
+            out[3] = char(in[3]);
+            out += 4;
+            in += 4;
+        }
+        if (in == end)
+            break;
+        const char16_t c = *in++;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c < 0xd800 || c > 0xdfff) {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c < 0xdc00 && in != end && *in >= 0xdc00 && *in <= 0xdfff) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(*in++) - 0xdc00);
+            *out++ = char(0xf0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3f));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else {
+            *out++ = '?';
+        }
+    }
+    return out;
+}
+
+} // namespace tq

@@ -1,0 +1,59 @@
+#include "platform/BufferPool.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace tq;
+
+TEST(BufferPool, GivesKeptBuffersBackEmptyWithTheirMemory)
+{
+    BufferPool<QByteArray> pool(1 << 20);
+    QByteArray small = pool.take(100 * 1024);
+    QByteArray large = pool.take(300 * 1024);
+    small.fill('s', 90 * 1024);
+    large.fill('l', 250 * 1024);
+    const char *smallMemory = small.constData();
+    const char *largeMemory = large.constData();
+    pool.give(std::move(large));
+    pool.give(std::move(small));
+
+    // The smallest kept buffer with room enough, emptied, in the memory it
+    // had.
+    const QByteArray fits = pool.take(95 * 1024);
+    EXPECT_TRUE(fits.isEmpty());
+    EXPECT_EQ(fits.constData(), smallMemory);
+    const QByteArray next = pool.take(95 * 1024);
+    EXPECT_EQ(next.constData(), largeMemory);
+    // None left with the room: a new one, with room to spare.
+    const QByteArray fresh = pool.take(400 * 1024);
+    EXPECT_GE(fresh.capacity(), 400 * 1024 + 400 * 1024 / 8);
+    EXPECT_EQ(pool.keptBytes(), 0);
+}
+
+TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
+{
+    BufferPool<QString> pool(600 * 1024);
+    const auto buffer = [&](qsizetype characters) {
+        QString text = pool.take(characters);
+        text.fill(QLatin1Char('x'), characters);
+        return text;
+    };
+
+    QString shared = buffer(100 * 1024);
+    const QString other = shared; // still read elsewhere
+    pool.give(std::move(shared));
+    pool.give(buffer(1000)); // too small to be worth keeping
+    EXPECT_EQ(pool.keptBytes(), 0);
+    EXPECT_EQ(other.size(), 100 * 1024);
+
+    QStringList pieces{buffer(100 * 1024), buffer(100 * 1024), buffer(100 * 1024)};
+    pool.giveAll(std::move(pieces));
+    EXPECT_TRUE(pieces.isEmpty());
+    // Two fit in 600 KiB (two bytes a character, an eighth more room); the
+    // third is let go.
+    EXPECT_GT(pool.keptBytes(), 400 * 1024);
+    EXPECT_LE(pool.keptBytes(), 600 * 1024);
+}
