@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace tq {
 
@@ -19,8 +20,8 @@ namespace tq {
 // fall to other threads than last time takes new memory again; a buffer
 // kept here is used again by whichever thread asks next.
 //
-// Only buffers given back are kept, up to a bound on their memory together;
-// thread-safe.
+// Only buffers given back are kept, up to a bound on their memory together,
+// past which those given longest ago go first; thread-safe.
 template<class Buffer>
 class BufferPool
 {
@@ -46,34 +47,31 @@ public:
         {
             const std::lock_guard<std::mutex> locked(m_lock);
             const auto fit = m_kept.lower_bound(capacity);
-            if (fit != m_kept.end()) {
-                Buffer buffer = std::move(fit->second);
-                m_keptBytes -= bytesOf(fit->first);
-                m_kept.erase(fit);
-                return buffer;
-            }
+            if (fit != m_kept.end())
+                return remove(fit);
         }
         Buffer buffer;
         buffer.reserve(bytesOf(capacity) < kSmallestBytes ? capacity : capacity + capacity / 8);
         return buffer;
     }
 
-    // Keeps a buffer for a later take(), emptied. Buffers shared with others,
-    // too small to be worth keeping, or past the bound are let go.
+    // Keeps a buffer for a later take(), emptied; past the bound, the
+    // buffers given longest ago make room for it. Buffers shared with
+    // others, too small to be worth keeping, or larger than the bound are
+    // let go.
     void give(Buffer &&buffer)
     {
         const qsizetype capacity = buffer.capacity();
-        if (bytesOf(capacity) < kSmallestBytes || !buffer.isDetached())
+        if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_mostBytes || !buffer.isDetached())
             return;
         buffer.resize(0); // keeps the room
-        Buffer kept = std::move(buffer);
-        std::unique_lock<std::mutex> locked(m_lock);
-        if (m_keptBytes + bytesOf(capacity) > m_mostBytes) {
-            locked.unlock();
-            return; // freed here, outside the lock
-        }
+        std::vector<Buffer> evicted; // freed after the lock is let go
+        const std::lock_guard<std::mutex> locked(m_lock);
+        while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
+            evicted.push_back(remove(m_byAge.begin()->second));
+        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), m_nextAge});
+        m_byAge.emplace(m_nextAge++, kept);
         m_keptBytes += bytesOf(capacity);
-        m_kept.emplace(capacity, std::move(kept));
     }
 
     // give() for each buffer of a list, which is left empty.
@@ -93,11 +91,29 @@ public:
     }
 
 private:
+    struct Kept {
+        Buffer buffer;
+        quint64 age;
+    };
+    using Entries = std::multimap<qsizetype, Kept>; // by capacity
+
     static qsizetype bytesOf(qsizetype capacity) { return capacity * qsizetype(sizeof(typename Buffer::value_type)); }
+
+    // Takes a kept buffer out; the lock is held.
+    Buffer remove(typename Entries::iterator entry)
+    {
+        Buffer buffer = std::move(entry->second.buffer);
+        m_keptBytes -= bytesOf(entry->first);
+        m_byAge.erase(entry->second.age);
+        m_kept.erase(entry);
+        return buffer;
+    }
 
     const qsizetype m_mostBytes;
     mutable std::mutex m_lock;
-    std::multimap<qsizetype, Buffer> m_kept; // by capacity
+    Entries m_kept;
+    std::map<quint64, typename Entries::iterator> m_byAge;
+    quint64 m_nextAge = 0;
     qsizetype m_keptBytes = 0;
 };
 

@@ -50,10 +50,16 @@ TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
     EXPECT_EQ(other.size(), 100 * 1024);
 
     QStringList pieces{buffer(100 * 1024), buffer(100 * 1024), buffer(100 * 1024)};
+    const QChar *const newest = pieces.last().constData();
     pool.giveAll(std::move(pieces));
     EXPECT_TRUE(pieces.isEmpty());
-    // Two fit in 600 KiB (two bytes a character, an eighth more room); the
-    // third is let go.
+    // Two fit in 600 KiB (two bytes a character, an eighth more room): the
+    // one given first made room for the last.
     EXPECT_GT(pool.keptBytes(), 400 * 1024);
     EXPECT_LE(pool.keptBytes(), 600 * 1024);
+    bool newestKept = false;
+    for (int i = 0; i < 2; ++i)
+        newestKept = newestKept || pool.take(100 * 1024).constData() == newest;
+    EXPECT_TRUE(newestKept);
+    EXPECT_EQ(pool.keptBytes(), 0);
 }
