@@ -1,18 +1,57 @@
 #include "richtext/AttributedString.h"
 
+#include "platform/BufferPool.h"
 #include "platform/ProcessMemory.h"
 
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace tq {
+
+namespace {
+
+// How many elements make a buffer long enough to be kept for the next long
+// text.
+template<class Buffer>
+constexpr qsizetype kLong = BufferPool<Buffer>::kSmallestBytes / qsizetype(sizeof(typename Buffer::value_type));
+
+// Keeps a long buffer for the next long text.
+template<class Buffer>
+void letGo(Buffer &buffer)
+{
+    if (buffer.capacity() >= kLong<Buffer>)
+        BufferPool<Buffer>::standard().give(std::move(buffer));
+}
+
+// Makes room in `buffer` for `needed` elements: once it is long, in a kept
+// buffer with room for twice what it holds, so that growing goes on
+// cheaply; a short one grows as Qt grows it.
+template<class Buffer>
+void makeRoom(Buffer &buffer, qsizetype needed)
+{
+    if (needed <= buffer.capacity() || needed < kLong<Buffer>)
+        return;
+    Buffer room = BufferPool<Buffer>::standard().take(std::max(needed, 2 * buffer.size()));
+    room.append(std::move(buffer)); // runs are moved, not shared again
+    std::swap(buffer, room);
+    letGo(room);
+}
+
+} // namespace
 
 AttributedString::AttributedString(const QString &text, const SharedTextAttributes &attributes)
     : m_text(text)
 {
     if (!m_text.isEmpty())
         m_runs.append({m_text.size(), attributes});
+}
+
+AttributedString::~AttributedString()
+{
+    letGo(m_text);
+    letGo(m_runs);
 }
 
 TextAttributes AttributedString::attributesAt(qsizetype position) const
@@ -113,6 +152,8 @@ void AttributedString::mergeAttributes(qsizetype position, qsizetype length, con
 
 void AttributedString::reserve(qsizetype length, qsizetype runs)
 {
+    makeRoom(m_text, length);
+    makeRoom(m_runs, runs);
     m_text.reserve(length);
     m_runs.reserve(runs);
     // Room this large is mostly written at once, as a long text is joined.
@@ -124,6 +165,8 @@ void AttributedString::append(const AttributedString &other)
 {
     if (other.isEmpty())
         return;
+    makeRoom(m_text, m_text.size() + other.m_text.size());
+    makeRoom(m_runs, m_runs.size() + other.m_runs.size());
     m_text.append(other.m_text);
     qsizetype i = 0;
     if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
@@ -138,19 +181,24 @@ void AttributedString::append(AttributedString &&other)
 {
     if (other.isEmpty())
         return;
+    makeRoom(m_text, m_text.size() + other.m_text.size());
+    makeRoom(m_runs, m_runs.size() + other.m_runs.size());
     m_text.append(other.m_text);
     if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
         m_runs.last().length += other.m_runs.first().length;
         other.m_runs.removeFirst();
     }
     m_runs.append(std::move(other.m_runs));
-    other = AttributedString();
+    // Leaves `other` empty, its memory to the next long text.
+    const AttributedString spent = std::move(other);
 }
 
 void AttributedString::append(const QString &text, const SharedTextAttributes &attributes)
 {
     if (text.isEmpty())
         return;
+    makeRoom(m_text, m_text.size() + text.size());
+    makeRoom(m_runs, m_runs.size() + 1);
     m_text.append(text);
     if (!m_runs.isEmpty() && m_runs.last().attributes == attributes)
         m_runs.last().length += text.size();

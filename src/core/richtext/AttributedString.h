@@ -34,6 +34,15 @@ class AttributedString
 public:
     AttributedString() = default;
     explicit AttributedString(const QString &text, const SharedTextAttributes &attributes = {});
+    AttributedString(const AttributedString &) = default;
+    AttributedString(AttributedString &&) noexcept = default;
+    AttributedString &operator=(const AttributedString &) = default;
+    AttributedString &operator=(AttributedString &&) noexcept = default;
+    // A long text grows into, and leaves its memory to, the buffers kept for
+    // the next long text (BufferPool): a publishing run fills and joins
+    // long texts on many threads, and would take new memory for them in
+    // each run.
+    ~AttributedString();
 
     const QString &text() const { return m_text; }
     qsizetype length() const { return m_text.size(); }

@@ -310,3 +310,40 @@ TEST(AttributedStringTest, RandomEditsKeepRunsConsistent)
         }
     }
 }
+
+// A long text grows in memory kept from an earlier long text and leaves its
+// own for the next one, and keeps its characters and runs throughout, also
+// when what it appends is given up.
+TEST(AttributedStringTest, LongTextsGrowInKeptMemory)
+{
+    const auto buildLong = [](bool givenUp) {
+        AttributedString text;
+        QString expected;
+        for (int i = 0; i < 20000; ++i) {
+            AttributedString piece(QStringLiteral("piece %1 ").arg(i), i % 2 ? bold() : red());
+            expected += piece.text();
+            if (givenUp)
+                text.append(std::move(piece));
+            else
+                text.append(piece);
+        }
+        EXPECT_EQ(text.text(), expected);
+        EXPECT_EQ(text.runs().size(), 20000);
+        qsizetype covered = 0;
+        for (const AttributeRun &run : text.runs())
+            covered += run.length;
+        EXPECT_EQ(covered, expected.size());
+        return text;
+    };
+
+    const QChar *first = nullptr;
+    {
+        const AttributedString text = buildLong(false);
+        first = text.text().constData();
+        // A copy shares its memory: giving it up keeps nothing yet.
+        const AttributedString copy = text;
+    }
+    // The next long text ends in the same memory.
+    const AttributedString next = buildLong(true);
+    EXPECT_EQ(next.text().constData(), first);
+}
