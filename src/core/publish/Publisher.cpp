@@ -255,6 +255,7 @@ QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const 
         if (!outcomes[i])
             ready.push_back(i);
     }
+    std::stable_partition(ready.begin(), ready.end(), [&](size_t i) { return jobs[i].richText; });
     runSideBySide(qsizetype(ready.size()), [&](qsizetype r) {
         const size_t i = ready[size_t(r)];
         lines[i].hold([&] { fillAndWrite(changelog, jobs[i]); });
