@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tq {
 
 char *appendUtf8(char *out, QStringView text)
@@ -10,8 +14,20 @@ char *appendUtf8(char *out, QStringView text)
     const char16_t *in = text.utf16();
     const char16_t *const end = in + text.size();
     while (in != end) {
-        // Four code units at a time while they are ASCII, as most of a
+        // Many code units at a time while they are ASCII, as most of a
         // filled text is.
+#if defined(__SSE2__)
+        while (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
+                                                  _mm_setzero_si128()))
+                != 0xffff)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
+            out += 8;
+            in += 8;
+        }
+#endif
         while (end - in >= 4) {
             std::uint64_t units;
             std::memcpy(&units, in, sizeof units);

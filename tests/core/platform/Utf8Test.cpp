@@ -44,7 +44,7 @@ TEST(Utf8, WritesWhatToUtf8Gives)
                                  {0xe000, 0xffff}};
     for (int round = 0; round < 2000; ++round) {
         QString text;
-        const int length = int(random() % 24);
+        const int length = int(random() % 40);
         for (int i = 0; i < length; ++i) {
             // ASCII most of the time, as in filled texts.
             const auto &kind = kinds[random() % 3 == 0 ? random() % 6 : 0];
