@@ -44,27 +44,31 @@ public:
     // room than asked, so that a slightly longer text next time still fits.
     Buffer take(qsizetype capacity)
     {
+        Buffer buffer;
         {
             const std::lock_guard<std::mutex> locked(m_lock);
             const auto fit = m_kept.lower_bound(capacity);
             if (fit != m_kept.end())
-                return remove(fit);
+                buffer = remove(fit);
         }
-        Buffer buffer;
+        if (buffer.capacity() > 0) {
+            buffer.resize(0); // keeps the room
+            return buffer;
+        }
         buffer.reserve(bytesOf(capacity) < kSmallestBytes ? capacity : capacity + capacity / 8);
         return buffer;
     }
 
-    // Keeps a buffer for a later take(), emptied; past the bound, the
-    // buffers given longest ago make room for it. Buffers shared with
-    // others, too small to be worth keeping, or larger than the bound are
-    // let go.
+    // Keeps a buffer for a later take(), which empties it: what it holds
+    // may take a while to go, and the thread giving it back is often one a
+    // user waits for. Past the bound, the buffers given longest ago make
+    // room for it. Buffers shared with others, too small to be worth
+    // keeping, or larger than the bound are left to the caller.
     void give(Buffer &&buffer)
     {
         const qsizetype capacity = buffer.capacity();
         if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_mostBytes || !buffer.isDetached())
             return;
-        buffer.resize(0); // keeps the room
         std::vector<Buffer> evicted; // freed after the lock is let go
         const std::lock_guard<std::mutex> locked(m_lock);
         while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
