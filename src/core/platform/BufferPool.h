@@ -12,9 +12,9 @@
 
 namespace tq {
 
-// Large buffers (QByteArray, QString) kept from one run of a task to the
-// next: the text a publishing run fills and the pieces it writes to its
-// files. Memory the system hands out anew costs a page fault every 4 KiB,
+// Large buffers (QByteArray, QString, QList) kept from one run of a task to
+// the next: the texts a publishing run fills, and the pieces it writes to
+// its files. Memory the system hands out anew costs a page fault every 4 KiB,
 // and on virtual machines that can take longer than filling it. The heaps
 // keep freed memory too, but each thread in its own, so a run whose parts
 // fall to other threads than last time takes new memory again; a buffer

@@ -5,7 +5,7 @@
 #include "model/Changelog.h"
 #include "model/Release.h"
 #include "model/Version.h"
-#include "render/ReleaseOrder.h"
+#include "render/TemplateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,30 @@ ReleasePtr beta(qint64 major, qint64 minor, qint64 patch, qint64 number)
     return release;
 }
 
-TEST(ReleaseOrder, SortedCopyNewestFirst)
+// The releases a filling shows: visible, released and not in the trash,
+// newest version first, equal versions in the document's order, at most as
+// many as asked; the document's list stays as it is.
+TEST(ReleaseOrder, ShownReleasesNewestFirst)
 {
     auto r120 = releasedRelease(1, 2, 0);
     auto unreleased = unreleasedRelease();
-    unreleased->setVersion(Version::create(9, 9, 9)); // counts as 0.0.0
     auto r1100 = releasedRelease(1, 10, 0);
     auto r120b3 = beta(1, 2, 0, 3);
+    auto hidden = releasedRelease(2, 0, 0);
+    hidden->setVisible(false);
+    auto trashed = releasedRelease(3, 0, 0);
+    trashed->setTrash(true);
     auto r120b1 = beta(1, 2, 0, 1);
     auto r120again = releasedRelease(1, 2, 0);
-    const QList<ReleasePtr> stored{r120, unreleased, r1100, r120b1, r120b3, r120again};
+    Changelog changelog;
+    const QList<ReleasePtr> stored{r120, unreleased, r1100, hidden, r120b1, trashed, r120b3, r120again};
+    changelog.setReleases(stored);
 
-    EXPECT_EQ(releasesSortedNewestFirst(stored), (QList<ReleasePtr>{r1100, r120, r120again, r120b3, r120b1, unreleased}));
-    EXPECT_EQ(stored, (QList<ReleasePtr>{r120, unreleased, r1100, r120b1, r120b3, r120again}));
-    EXPECT_TRUE(releasesSortedNewestFirst({}).isEmpty());
+    EXPECT_EQ(TemplateBuilder::shownReleases(changelog, 100), (QList<ReleasePtr>{r1100, r120, r120again, r120b3, r120b1}));
+    EXPECT_EQ(TemplateBuilder::shownReleases(changelog, 2), (QList<ReleasePtr>{r1100, r120}));
+    EXPECT_TRUE(TemplateBuilder::shownReleases(changelog, 0).isEmpty());
+    EXPECT_EQ(changelog.releases(), stored);
+    EXPECT_TRUE(TemplateBuilder::shownReleases(Changelog(), 100).isEmpty());
 }
 
 TEST(ReleaseOrder, LastVersionIsACopy)
