@@ -65,4 +65,38 @@ char *appendUtf8(char *out, QStringView text)
     return out;
 }
 
+qsizetype utf8Length(QStringView text)
+{
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    qsizetype length = 0;
+    while (in != end) {
+#if defined(__SSE2__)
+        while (end - in >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
+                                                  _mm_setzero_si128()))
+                != 0xffff)
+                break;
+            length += 8;
+            in += 8;
+        }
+#endif
+        if (in == end)
+            break;
+        const char16_t c = *in++;
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (c < 0xd800 || c > 0xdfff)
+            length += 3;
+        else if (c < 0xdc00 && in != end && *in >= 0xdc00 && *in <= 0xdfff)
+            length += 4, ++in;
+        else
+            length += 1;
+    }
+    return length;
+}
+
 } // namespace tq

@@ -10,4 +10,7 @@ namespace tq {
 // cannot. `out` needs room for 3 bytes per code unit.
 char *appendUtf8(char *out, QStringView text);
 
+// The number of bytes appendUtf8() writes for `text`.
+qsizetype utf8Length(QStringView text);
+
 } // namespace tq

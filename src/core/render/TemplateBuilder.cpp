@@ -656,11 +656,13 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
     runSideBySide(pieces.size(), [&](qsizetype piece) {
         tidyPiece(tidied[piece], plan.starts[size_t(piece)], plan.runEndsInLineFeed[size_t(piece)]);
         // Into a buffer kept from an earlier run, which the publisher gives
-        // back once written.
+        // back once written. The length is counted first, so that the
+        // buffer taken has the room it needs and little more.
         const QString &text = tidied[piece];
-        QByteArray bytes = BufferPool<QByteArray>::standard().take(3 * text.size());
-        bytes.resize(3 * text.size());
-        bytes.truncate(appendUtf8(bytes.data(), text) - bytes.data());
+        const qsizetype length = utf8Length(text);
+        QByteArray bytes = BufferPool<QByteArray>::standard().take(length);
+        bytes.resize(length);
+        appendUtf8(bytes.data(), text);
         encoded[piece] = std::move(bytes);
         BufferPool<QString>::standard().give(std::move(tidied[piece]));
     });

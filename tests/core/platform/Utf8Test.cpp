@@ -15,6 +15,7 @@ QByteArray utf8Of(const QString &text)
 {
     QByteArray out(text.size() * 3, Qt::Uninitialized);
     out.truncate(appendUtf8(out.data(), text) - out.data());
+    EXPECT_EQ(utf8Length(text), out.size());
     return out;
 }
 
