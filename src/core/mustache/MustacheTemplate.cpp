@@ -82,7 +82,9 @@ private:
             // A long text moves into room kept from an earlier run.
             QString room = BufferPool<QString>::standard().take(size);
             room.append(QStringView(m_text).first(m_size));
-            BufferPool<QString>::standard().give(std::exchange(m_text, std::move(room)));
+            QString written = std::exchange(m_text, std::move(room));
+            written.truncate(m_size);
+            BufferPool<QString>::standard().give(std::move(written));
         }
         m_text.resize(size);
     }

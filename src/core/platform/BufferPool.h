@@ -39,17 +39,26 @@ public:
 
     explicit BufferPool(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
 
-    // An empty buffer with room for at least `capacity` elements: the
-    // smallest kept one with that room, else a new one with an eighth more
-    // room than asked, so that a slightly longer text next time still fits.
+    // An empty buffer with room for at least `capacity` elements: of the
+    // kept ones with that room, the smallest that held as many elements
+    // before (their memory is taken already), else the one that held the
+    // most; else a new one with an eighth more room than asked, so that a
+    // slightly longer text next time still fits.
     Buffer take(qsizetype capacity)
     {
         Buffer buffer;
         {
             const std::lock_guard<std::mutex> locked(m_lock);
-            const auto fit = m_kept.lower_bound(capacity);
-            if (fit != m_kept.end())
-                buffer = remove(fit);
+            auto best = m_kept.end();
+            int looked = 0;
+            for (auto it = m_kept.lower_bound(capacity); it != m_kept.end() && looked < 32; ++it, ++looked) {
+                if (best == m_kept.end() || it->second.used > best->second.used)
+                    best = it;
+                if (it->second.used >= capacity)
+                    break;
+            }
+            if (best != m_kept.end())
+                buffer = remove(best);
         }
         if (buffer.capacity() > 0) {
             buffer.resize(0); // keeps the room
@@ -73,7 +82,8 @@ public:
         const std::lock_guard<std::mutex> locked(m_lock);
         while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
             evicted.push_back(remove(m_byAge.begin()->second));
-        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), m_nextAge});
+        const qsizetype used = buffer.size();
+        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, m_nextAge});
         m_byAge.emplace(m_nextAge++, kept);
         m_keptBytes += bytesOf(capacity);
     }
@@ -97,6 +107,7 @@ public:
 private:
     struct Kept {
         Buffer buffer;
+        qsizetype used; // elements it held when given back
         quint64 age;
     };
     using Entries = std::multimap<qsizetype, Kept>; // by capacity

@@ -8,7 +8,7 @@
 
 using namespace tq;
 
-TEST(BufferPool, GivesKeptBuffersBackEmptyWithTheirMemory)
+TEST(BufferPool, TakesTheKeptBufferThatFitsBest)
 {
     BufferPool<QByteArray> pool(1 << 20);
     QByteArray small = pool.take(100 * 1024);
@@ -20,13 +20,19 @@ TEST(BufferPool, GivesKeptBuffersBackEmptyWithTheirMemory)
     pool.give(std::move(large));
     pool.give(std::move(small));
 
-    // The smallest kept buffer with room enough, emptied, in the memory it
-    // had.
+    // Of the kept buffers with room enough, the smallest that held as much
+    // before: its memory is written already. Emptied, in the memory it had.
+    QByteArray held = pool.take(60 * 1024);
+    EXPECT_TRUE(held.isEmpty());
+    EXPECT_EQ(held.constData(), smallMemory);
+    held.fill('s', 90 * 1024);
+    pool.give(std::move(held));
+    // The small one has the room for 95 KiB but held only 90: the large one.
     const QByteArray fits = pool.take(95 * 1024);
-    EXPECT_TRUE(fits.isEmpty());
-    EXPECT_EQ(fits.constData(), smallMemory);
-    const QByteArray next = pool.take(95 * 1024);
-    EXPECT_EQ(next.constData(), largeMemory);
+    EXPECT_EQ(fits.constData(), largeMemory);
+    // Else the one that held most.
+    const QByteArray next = pool.take(100 * 1024);
+    EXPECT_EQ(next.constData(), smallMemory);
     // None left with the room: a new one, with room to spare.
     const QByteArray fresh = pool.take(400 * 1024);
     EXPECT_GE(fresh.capacity(), 400 * 1024 + 400 * 1024 / 8);
