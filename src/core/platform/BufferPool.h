@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,7 +34,7 @@ public:
     // changelog fills.
     static BufferPool &standard()
     {
-        static BufferPool pool(qsizetype(64) << 20);
+        static BufferPool pool(qsizetype(128) << 20);
         return pool;
     }
 
@@ -72,8 +73,9 @@ public:
     // may take a while to go, and the thread giving it back is often one a
     // user waits for. Past the bound, the buffers given longest ago make
     // room for it. Buffers shared with others, too small to be worth
-    // keeping, or larger than the bound are left to the caller.
-    void give(Buffer &&buffer)
+    // keeping, or larger than the bound are left to the caller. `written`
+    // tells how much of its room was written, when more than it holds now.
+    void give(Buffer &&buffer, qsizetype written = 0)
     {
         const qsizetype capacity = buffer.capacity();
         if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_mostBytes || !buffer.isDetached())
@@ -82,7 +84,7 @@ public:
         const std::lock_guard<std::mutex> locked(m_lock);
         while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
             evicted.push_back(remove(m_byAge.begin()->second));
-        const qsizetype used = buffer.size();
+        const qsizetype used = std::max(buffer.size(), written);
         const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, m_nextAge});
         m_byAge.emplace(m_nextAge++, kept);
         m_keptBytes += bytesOf(capacity);

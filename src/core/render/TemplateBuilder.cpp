@@ -654,6 +654,7 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
     QByteArray *encoded = utf8.data();
     QString *tidied = pieces.data();
     runSideBySide(pieces.size(), [&](qsizetype piece) {
+        const qsizetype rendered = tidied[piece].size();
         tidyPiece(tidied[piece], plan.starts[size_t(piece)], plan.runEndsInLineFeed[size_t(piece)]);
         // Into a buffer kept from an earlier run, which the publisher gives
         // back once written. The length is counted first, so that the
@@ -664,7 +665,7 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
         bytes.resize(length);
         appendUtf8(bytes.data(), text);
         encoded[piece] = std::move(bytes);
-        BufferPool<QString>::standard().give(std::move(tidied[piece]));
+        BufferPool<QString>::standard().give(std::move(tidied[piece]), rendered);
     });
     return utf8;
 }

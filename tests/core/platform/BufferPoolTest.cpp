@@ -37,6 +37,19 @@ TEST(BufferPool, TakesTheKeptBufferThatFitsBest)
     const QByteArray fresh = pool.take(400 * 1024);
     EXPECT_GE(fresh.capacity(), 400 * 1024 + 400 * 1024 / 8);
     EXPECT_EQ(pool.keptBytes(), 0);
+
+    // A buffer cut short after it was written counts as written as far as
+    // its giver says.
+    QByteArray cut = pool.take(200 * 1024);
+    QByteArray tidied = pool.take(200 * 1024);
+    cut.fill('c', 150 * 1024);
+    tidied.fill('t', 150 * 1024);
+    const char *tidiedMemory = tidied.constData();
+    cut.truncate(10 * 1024);
+    tidied.truncate(10 * 1024);
+    pool.give(std::move(cut));
+    pool.give(std::move(tidied), 150 * 1024);
+    EXPECT_EQ(pool.take(120 * 1024).constData(), tidiedMemory);
 }
 
 TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
