@@ -31,11 +31,12 @@ public:
     static constexpr qsizetype kSmallestBytes = 64 * 1024;
 
     // The pool of the publishing runs: as much as one run of a very large
-    // changelog fills.
+    // changelog fills. Never destroyed, so that a long text that outlives
+    // it as the process ends still finds it.
     static BufferPool &standard()
     {
-        static BufferPool pool(qsizetype(128) << 20);
-        return pool;
+        static BufferPool *const pool = new BufferPool(qsizetype(128) << 20);
+        return *pool;
     }
 
     explicit BufferPool(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
