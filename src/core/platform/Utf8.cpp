@@ -9,40 +9,55 @@
 
 namespace tq {
 
+namespace {
+
+// How many code units from `in` on are ASCII, as most of a filled text is,
+// counted in blocks (eight at a time with SSE2); the rest is looked at one
+// by one.
+qsizetype asciiBlocks(const char16_t *in, const char16_t *end)
+{
+    qsizetype count = 0;
+#if defined(__SSE2__)
+    const __m128i notAscii = _mm_set1_epi16(short(0xff80));
+    while (end - in - count >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + count));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, notAscii), _mm_setzero_si128())) != 0xffff)
+            break;
+        count += 8;
+    }
+#else
+    while (end - in - count >= 4) {
+        std::uint64_t units;
+        std::memcpy(&units, in + count, sizeof units);
+        if (units & 0xff80ff80ff80ff80u)
+            break;
+        count += 4;
+    }
+#endif
+    return count;
+}
+
+// Whether the code unit at `in` begins a surrogate pair.
+bool beginsPair(const char16_t *in, const char16_t *end)
+{
+    return in[0] >= 0xd800 && in[0] < 0xdc00 && end - in >= 2 && in[1] >= 0xdc00 && in[1] <= 0xdfff;
+}
+
+} // namespace
+
 char *appendUtf8(char *out, QStringView text)
 {
     const char16_t *in = text.utf16();
     const char16_t *const end = in + text.size();
     while (in != end) {
-        // Many code units at a time while they are ASCII, as most of a
-        // filled text is.
-#if defined(__SSE2__)
-        while (end - in >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
-                                                  _mm_setzero_si128()))
-                != 0xffff)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(units, units));
-            out += 8;
-            in += 8;
-        }
-#endif
-        while (end - in >= 4) {
-            std::uint64_t units;
-            std::memcpy(&units, in, sizeof units);
-            if (units & 0xff80ff80ff80ff80u)
-                break;
-            out[0] = char(in[0]);
-            out[1] = char(in[1]);
-            out[2] = char(in[2]);
-            out[3] = char(in[3]);
-            out += 4;
-            in += 4;
-        }
+        const qsizetype ascii = asciiBlocks(in, end);
+        for (qsizetype i = 0; i < ascii; ++i)
+            out[i] = char(in[i]);
+        out += ascii;
+        in += ascii;
         if (in == end)
             break;
-        const char16_t c = *in++;
+        const char16_t c = *in;
         if (c < 0x80) {
             *out++ = char(c);
         } else if (c < 0x800) {
@@ -52,15 +67,17 @@ char *appendUtf8(char *out, QStringView text)
             *out++ = char(0xe0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3f));
             *out++ = char(0x80 | (c & 0x3f));
-        } else if (c < 0xdc00 && in != end && *in >= 0xdc00 && *in <= 0xdfff) {
-            const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(*in++) - 0xdc00);
+        } else if (beginsPair(in, end)) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(in[1]) - 0xdc00);
             *out++ = char(0xf0 | (u >> 18));
             *out++ = char(0x80 | ((u >> 12) & 0x3f));
             *out++ = char(0x80 | ((u >> 6) & 0x3f));
             *out++ = char(0x80 | (u & 0x3f));
+            ++in;
         } else {
             *out++ = '?';
         }
+        ++in;
     }
     return out;
 }
@@ -71,30 +88,21 @@ qsizetype utf8Length(QStringView text)
     const char16_t *const end = in + text.size();
     qsizetype length = 0;
     while (in != end) {
-#if defined(__SSE2__)
-        while (end - in >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xff80))),
-                                                  _mm_setzero_si128()))
-                != 0xffff)
-                break;
-            length += 8;
-            in += 8;
-        }
-#endif
+        const qsizetype ascii = asciiBlocks(in, end);
+        length += ascii;
+        in += ascii;
         if (in == end)
             break;
-        const char16_t c = *in++;
-        if (c < 0x80)
+        const char16_t c = *in;
+        if (c < 0x80 || (c >= 0xd800 && c <= 0xdfff && !beginsPair(in, end)))
             length += 1;
         else if (c < 0x800)
             length += 2;
         else if (c < 0xd800 || c > 0xdfff)
             length += 3;
-        else if (c < 0xdc00 && in != end && *in >= 0xdc00 && *in <= 0xdfff)
-            length += 4, ++in;
         else
-            length += 1;
+            length += 4, ++in;
+        ++in;
     }
     return length;
 }
