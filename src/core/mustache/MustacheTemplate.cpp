@@ -3,7 +3,6 @@
 #include "mustache/MustacheProgram.h"
 #include "mustache/MustacheValueData.h"
 
-#include "platform/BufferPool.h"
 #include "platform/SideBySide.h"
 
 #include <QLocale>
@@ -78,13 +77,13 @@ private:
     void grow(qsizetype needed)
     {
         const qsizetype size = std::max(needed, m_text.size() * 2 + 256);
-        if (size * qsizetype(sizeof(QChar)) >= BufferPool<QString>::kSmallestBytes) {
+        if (size * qsizetype(sizeof(QChar)) >= MustacheTemplate::OutputPool::kSmallestBytes) {
             // A long text moves into room kept from an earlier run.
-            QString room = BufferPool<QString>::standard().take(size);
+            QString room = MustacheTemplate::OutputPool::standard().take(size);
             room.append(QStringView(m_text).first(m_size));
             QString written = std::exchange(m_text, std::move(room));
             written.truncate(m_size);
-            BufferPool<QString>::standard().give(std::move(written));
+            MustacheTemplate::OutputPool::standard().give(std::move(written));
         }
         m_text.resize(size);
     }

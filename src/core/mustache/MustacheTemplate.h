@@ -3,6 +3,7 @@
 #include "mustache/MustacheData.h"
 #include "mustache/MustacheError.h"
 #include "mustache/MustacheValue.h"
+#include "platform/BufferPool.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,8 +76,10 @@ public:
     std::optional<QString> render(const MustacheData &data, MustacheError *error = nullptr) const;
     // The same text in consecutive pieces (never none): a list rendered in
     // parts gives a piece per part, which saves joining a long text that is
-    // only read on.
+    // only read on. Long pieces take their room from OutputPool; a caller
+    // done with them may give them back there for the next rendering.
     std::optional<QStringList> renderPieces(const MustacheData &data, MustacheError *error = nullptr) const;
+    using OutputPool = BufferPool<QString, MustacheTemplate>;
 
 private:
     explicit MustacheTemplate(std::shared_ptr<const MustacheProgram> program);

@@ -21,18 +21,20 @@ namespace tq {
 // fall to other threads than last time takes new memory again; a buffer
 // kept here is used again by whichever thread asks next.
 //
-// Only buffers given back are kept, up to a bound on their memory together,
-// past which those given longest ago go first; thread-safe.
-template<class Buffer>
+// Each use has a pool of its own, named by `Use` (the class that uses it),
+// so that buffers of one size are not taken for another. Only buffers given
+// back are kept, up to a bound on their memory together, past which those
+// given longest ago go first; thread-safe.
+template<class Buffer, class Use = void>
 class BufferPool
 {
 public:
     // Smaller buffers cost little to make anew and are not kept.
     static constexpr qsizetype kSmallestBytes = 64 * 1024;
 
-    // The pool of the publishing runs: as much as one run of a very large
-    // changelog fills. Never destroyed, so that a long text that outlives
-    // it as the process ends still finds it.
+    // The pool of the use, for the publishing runs: as much as one run of a
+    // very large changelog fills. Never destroyed, so that a long text that
+    // outlives it as the process ends still finds it.
     static BufferPool &standard()
     {
         static BufferPool *const pool = new BufferPool(qsizetype(128) << 20);
@@ -41,23 +43,21 @@ public:
 
     explicit BufferPool(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
 
-    // An empty buffer with room for at least `capacity` elements: of the
-    // kept ones with that room, the smallest that held as many elements
-    // before (their memory is taken already), else the one that held the
-    // most; else a new one with an eighth more room than asked, so that a
-    // slightly longer text next time still fits.
+    // An empty buffer with room for at least `capacity` elements. A long one
+    // is a kept one with that room but no more than four times as much, the
+    // one that held most before (its memory is written already); a much
+    // larger one is left to requests of its size. Else it is a new one, with
+    // an eighth more room than asked so that a slightly longer text next
+    // time still fits.
     Buffer take(qsizetype capacity)
     {
         Buffer buffer;
-        {
+        if (bytesOf(capacity) >= kSmallestBytes) {
             const std::lock_guard<std::mutex> locked(m_lock);
             auto best = m_kept.end();
-            int looked = 0;
-            for (auto it = m_kept.lower_bound(capacity); it != m_kept.end() && looked < 32; ++it, ++looked) {
+            for (auto it = m_kept.lower_bound(capacity); it != m_kept.end() && it->first <= 4 * capacity; ++it) {
                 if (best == m_kept.end() || it->second.used > best->second.used)
                     best = it;
-                if (it->second.used >= capacity)
-                    break;
             }
             if (best != m_kept.end())
                 buffer = remove(best);

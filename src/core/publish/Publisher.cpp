@@ -10,7 +10,6 @@
 #include "model/PublishTarget.h"
 #include "model/Release.h"
 #include "model/Template.h"
-#include "platform/BufferPool.h"
 #include "platform/FileAccess.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
@@ -366,7 +365,7 @@ void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
             return;
         }
         job.written = writeText(job.path, filled, &job.writeError);
-        BufferPool<QByteArray>::standard().giveAll(std::move(filled.utf8));
+        TemplateBuilder::Utf8Pool::standard().giveAll(std::move(filled.utf8));
         return;
     }
     const AttributedString filled = m_backend.fillRichText(job.rich, job.language, changelog, job.limit);

@@ -10,7 +10,6 @@
 #include "model/TypeTranslation.h"
 #include "model/Version.h"
 #include "mustache/MustacheTemplate.h"
-#include "platform/BufferPool.h"
 #include "platform/LocalCalendar.h"
 #include "platform/Logger.h"
 #include "platform/SideBySide.h"
@@ -661,11 +660,11 @@ QByteArrayList TemplateBuilder::fillTemplateUtf8(const QString &templateText, co
         // buffer taken has the room it needs and little more.
         const QString &text = tidied[piece];
         const qsizetype length = utf8Length(text);
-        QByteArray bytes = BufferPool<QByteArray>::standard().take(length);
+        QByteArray bytes = Utf8Pool::standard().take(length);
         bytes.resize(length);
         appendUtf8(bytes.data(), text);
         encoded[piece] = std::move(bytes);
-        BufferPool<QString>::standard().give(std::move(tidied[piece]), rendered);
+        MustacheTemplate::OutputPool::standard().give(std::move(tidied[piece]), rendered);
     });
     return utf8;
 }

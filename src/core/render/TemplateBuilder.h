@@ -4,6 +4,7 @@
 #include "model/TypeEnum.h"
 #include "mustache/MustacheError.h"
 #include "mustache/MustacheValue.h"
+#include "platform/BufferPool.h"
 #include "richtext/AttributedString.h"
 
 #include <QList>
@@ -56,10 +57,13 @@ public:
                                 qint64 maxReleases, const QString &templateKind);
     // fillTemplate's text in UTF-8, in consecutive pieces to be written one
     // after the other; a long text is encoded in parts side by side. A
-    // failure gives fillTemplate's text of it as the one piece.
+    // failure gives fillTemplate's text of it as the one piece. Long pieces
+    // take their room from Utf8Pool; a caller done with them may give them
+    // back there for the next filling.
     static QByteArrayList fillTemplateUtf8(const QString &templateText, const QString &lang,
                                            const Changelog &changelog, qint64 maxReleases,
                                            const QString &templateKind);
+    using Utf8Pool = BufferPool<QByteArray, TemplateBuilder>;
 
     // The template editor's own preview: the data in the preview language
     // (Config::currentLanguageLocale) with placeholders for an empty product

@@ -15,14 +15,14 @@ namespace {
 // How many elements make a buffer long enough to be kept for the next long
 // text.
 template<class Buffer>
-constexpr qsizetype kLong = BufferPool<Buffer>::kSmallestBytes / qsizetype(sizeof(typename Buffer::value_type));
+constexpr qsizetype kLong = BufferPool<Buffer, AttributedString>::kSmallestBytes / qsizetype(sizeof(typename Buffer::value_type));
 
 // Keeps a long buffer for the next long text.
 template<class Buffer>
 void letGo(Buffer &buffer)
 {
     if (buffer.capacity() >= kLong<Buffer>)
-        BufferPool<Buffer>::standard().give(std::move(buffer));
+        BufferPool<Buffer, AttributedString>::standard().give(std::move(buffer));
 }
 
 // Makes room in `buffer` for `needed` elements: once it is long, in a kept
@@ -33,7 +33,7 @@ void makeRoom(Buffer &buffer, qsizetype needed)
 {
     if (needed <= buffer.capacity() || needed < kLong<Buffer>)
         return;
-    Buffer room = BufferPool<Buffer>::standard().take(std::max(needed, 2 * buffer.size()));
+    Buffer room = BufferPool<Buffer, AttributedString>::standard().take(std::max(needed, 2 * buffer.size()));
     room.append(std::move(buffer)); // runs are moved, not shared again
     std::swap(buffer, room);
     letGo(room);

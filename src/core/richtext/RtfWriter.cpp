@@ -769,6 +769,9 @@ std::vector<RtfPart> partsOf(const AttributedString &text, qsizetype partLength)
 // A text is written in parts of at least this many code units.
 constexpr qsizetype kMinPartLength = 64 * 1024;
 
+// The room of the parts, kept from one writing to the next.
+using PartPool = BufferPool<QByteArray, RtfWriter>;
+
 } // namespace
 
 QByteArray RtfWriter::write(const AttributedString &text, Attachments attachments, const QStringList &fileNames)
@@ -816,7 +819,7 @@ public:
         const qsizetype end = last ? m_text.length() : next.position;
         const qsizetype runCount = (last ? m_text.runs().size() : next.runIndex + 1) - part.runIndex;
         const qsizetype expected = 1024 + end - part.position + runCount * 80;
-        Output out(expected, BufferPool<QByteArray>::standard().take(expected));
+        Output out(expected, PartPool::standard().take(expected));
         if (i == 0)
             writer.writeHeader(out);
         writer.writeParagraphs(m_text, out, part, end);
@@ -845,7 +848,7 @@ bool RtfWriter::encode(QIODevice *device, const AttributedString &text, Attachme
         [&](QByteArray &&bytes) {
             if (!failed.load(std::memory_order_relaxed) && device->write(bytes) != bytes.size())
                 failed = true;
-            BufferPool<QByteArray>::standard().give(std::move(bytes));
+            PartPool::standard().give(std::move(bytes));
         });
     return !failed;
 }

@@ -10,46 +10,50 @@ using namespace tq;
 
 TEST(BufferPool, TakesTheKeptBufferThatFitsBest)
 {
-    BufferPool<QByteArray> pool(1 << 20);
-    QByteArray small = pool.take(100 * 1024);
-    QByteArray large = pool.take(300 * 1024);
-    small.fill('s', 90 * 1024);
-    large.fill('l', 250 * 1024);
+    BufferPool<QByteArray> pool(4 << 20);
+    // A buffer taken from the pool and written `bytes` far.
+    const auto written = [&](qsizetype capacity, qsizetype bytes) {
+        QByteArray buffer = pool.take(capacity);
+        buffer.fill('x', bytes);
+        return buffer;
+    };
+    QByteArray small = written(100 * 1024, 90 * 1024);
+    QByteArray large = written(300 * 1024, 250 * 1024);
     const char *smallMemory = small.constData();
     const char *largeMemory = large.constData();
     pool.give(std::move(large));
     pool.give(std::move(small));
 
-    // Of the kept buffers with room enough, the smallest that held as much
-    // before: its memory is written already. Emptied, in the memory it had.
-    QByteArray held = pool.take(60 * 1024);
-    EXPECT_TRUE(held.isEmpty());
-    EXPECT_EQ(held.constData(), smallMemory);
-    held.fill('s', 90 * 1024);
-    pool.give(std::move(held));
-    // The small one has the room for 95 KiB but held only 90: the large one.
-    const QByteArray fits = pool.take(95 * 1024);
-    EXPECT_EQ(fits.constData(), largeMemory);
-    // Else the one that held most.
-    const QByteArray next = pool.take(100 * 1024);
-    EXPECT_EQ(next.constData(), smallMemory);
-    // None left with the room: a new one, with room to spare.
-    const QByteArray fresh = pool.take(400 * 1024);
-    EXPECT_GE(fresh.capacity(), 400 * 1024 + 400 * 1024 / 8);
+    // A kept buffer with the room, emptied, in the memory it had; one more
+    // than twice as large is left to larger requests.
+    const QByteArray fits = pool.take(70 * 1024);
+    EXPECT_TRUE(fits.isEmpty());
+    EXPECT_EQ(fits.constData(), smallMemory);
+    EXPECT_EQ(pool.take(200 * 1024).constData(), largeMemory);
     EXPECT_EQ(pool.keptBytes(), 0);
 
-    // A buffer cut short after it was written counts as written as far as
-    // its giver says.
-    QByteArray cut = pool.take(200 * 1024);
-    QByteArray tidied = pool.take(200 * 1024);
-    cut.fill('c', 150 * 1024);
-    tidied.fill('t', 150 * 1024);
-    const char *tidiedMemory = tidied.constData();
+    // Of those with the room, the one that held most: its memory is
+    // written already. A buffer cut short counts as written as far as its
+    // giver says.
+    QByteArray little = written(150 * 1024, 50 * 1024);
+    QByteArray much = written(150 * 1024, 140 * 1024);
+    QByteArray cut = written(150 * 1024, 145 * 1024);
+    const char *cutMemory = cut.constData();
+    const char *muchMemory = much.constData();
     cut.truncate(10 * 1024);
-    tidied.truncate(10 * 1024);
-    pool.give(std::move(cut));
-    pool.give(std::move(tidied), 150 * 1024);
-    EXPECT_EQ(pool.take(120 * 1024).constData(), tidiedMemory);
+    pool.give(std::move(little));
+    pool.give(std::move(much));
+    pool.give(std::move(cut), 145 * 1024);
+    EXPECT_EQ(pool.take(100 * 1024).constData(), cutMemory);
+    EXPECT_EQ(pool.take(100 * 1024).constData(), muchMemory);
+
+    // None with the room: a new one, with room to spare. Short requests
+    // never take from the pool.
+    const qsizetype kept = pool.keptBytes();
+    const QByteArray fresh = pool.take(400 * 1024);
+    EXPECT_GE(fresh.capacity(), 400 * 1024 + 400 * 1024 / 8);
+    EXPECT_TRUE(pool.take(16).capacity() < 1024);
+    EXPECT_EQ(pool.keptBytes(), kept);
 }
 
 TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
