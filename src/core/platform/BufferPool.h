@@ -37,7 +37,7 @@ public:
     // outlives it as the process ends still finds it.
     static BufferPool &standard()
     {
-        static BufferPool *const pool = new BufferPool(qsizetype(128) << 20);
+        static BufferPool *const pool = new BufferPool(qsizetype(64) << 20);
         return *pool;
     }
 
