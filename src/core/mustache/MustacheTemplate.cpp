@@ -79,11 +79,8 @@ private:
         const qsizetype size = std::max(needed, m_text.size() * 2 + 256);
         if (size * qsizetype(sizeof(QChar)) >= MustacheTemplate::OutputPool::kSmallestBytes) {
             // A long text moves into room kept from an earlier run.
-            QString room = MustacheTemplate::OutputPool::standard().take(size);
-            room.append(QStringView(m_text).first(m_size));
-            QString written = std::exchange(m_text, std::move(room));
-            written.truncate(m_size);
-            MustacheTemplate::OutputPool::standard().give(std::move(written));
+            m_text.truncate(m_size);
+            MustacheTemplate::OutputPool::standard().grow(m_text, size);
         }
         m_text.resize(size);
     }

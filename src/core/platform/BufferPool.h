@@ -91,6 +91,17 @@ public:
         m_keptBytes += bytesOf(capacity);
     }
 
+    // Moves what `buffer` holds into a buffer with room for at least
+    // `capacity` elements, taken as take() does, and keeps the one it
+    // leaves: for a long text that has to grow.
+    void grow(Buffer &buffer, qsizetype capacity)
+    {
+        Buffer room = take(capacity);
+        room.append(std::move(buffer)); // a list's elements are moved, not shared again
+        std::swap(buffer, room);
+        give(std::move(room));
+    }
+
     // give() for each buffer of a list, which is left empty.
     template<class List>
     void giveAll(List &&buffers)

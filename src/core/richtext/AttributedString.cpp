@@ -17,7 +17,8 @@ namespace {
 template<class Buffer>
 constexpr qsizetype kLong = BufferPool<Buffer, AttributedString>::kSmallestBytes / qsizetype(sizeof(typename Buffer::value_type));
 
-// Keeps a long buffer for the next long text.
+// Keeps a long buffer for the next long text; a short one, as most are,
+// never reaches the pool.
 template<class Buffer>
 void letGo(Buffer &buffer)
 {
@@ -29,14 +30,10 @@ void letGo(Buffer &buffer)
 // buffer with room for twice what it holds, so that growing goes on
 // cheaply; a short one grows as Qt grows it.
 template<class Buffer>
-void makeRoom(Buffer &buffer, qsizetype needed)
+void makeRoomIn(Buffer &buffer, qsizetype needed)
 {
-    if (needed <= buffer.capacity() || needed < kLong<Buffer>)
-        return;
-    Buffer room = BufferPool<Buffer, AttributedString>::standard().take(std::max(needed, 2 * buffer.size()));
-    room.append(std::move(buffer)); // runs are moved, not shared again
-    std::swap(buffer, room);
-    letGo(room);
+    if (needed > buffer.capacity() && needed >= kLong<Buffer>)
+        BufferPool<Buffer, AttributedString>::standard().grow(buffer, std::max(needed, 2 * buffer.size()));
 }
 
 } // namespace
@@ -150,10 +147,15 @@ void AttributedString::mergeAttributes(qsizetype position, qsizetype length, con
     normalize();
 }
 
+void AttributedString::makeRoom(qsizetype length, qsizetype runs)
+{
+    makeRoomIn(m_text, length);
+    makeRoomIn(m_runs, runs);
+}
+
 void AttributedString::reserve(qsizetype length, qsizetype runs)
 {
-    makeRoom(m_text, length);
-    makeRoom(m_runs, runs);
+    makeRoom(length, runs);
     m_text.reserve(length);
     m_runs.reserve(runs);
     // Room this large is mostly written at once, as a long text is joined.
@@ -165,8 +167,7 @@ void AttributedString::append(const AttributedString &other)
 {
     if (other.isEmpty())
         return;
-    makeRoom(m_text, m_text.size() + other.m_text.size());
-    makeRoom(m_runs, m_runs.size() + other.m_runs.size());
+    makeRoom(m_text.size() + other.m_text.size(), m_runs.size() + other.m_runs.size());
     m_text.append(other.m_text);
     qsizetype i = 0;
     if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
@@ -181,8 +182,7 @@ void AttributedString::append(AttributedString &&other)
 {
     if (other.isEmpty())
         return;
-    makeRoom(m_text, m_text.size() + other.m_text.size());
-    makeRoom(m_runs, m_runs.size() + other.m_runs.size());
+    makeRoom(m_text.size() + other.m_text.size(), m_runs.size() + other.m_runs.size());
     m_text.append(other.m_text);
     if (!m_runs.isEmpty() && m_runs.last().attributes == other.m_runs.first().attributes) {
         m_runs.last().length += other.m_runs.first().length;
@@ -197,8 +197,7 @@ void AttributedString::append(const QString &text, const SharedTextAttributes &a
 {
     if (text.isEmpty())
         return;
-    makeRoom(m_text, m_text.size() + text.size());
-    makeRoom(m_runs, m_runs.size() + 1);
+    makeRoom(m_text.size() + text.size(), m_runs.size() + 1);
     m_text.append(text);
     if (!m_runs.isEmpty() && m_runs.last().attributes == attributes)
         m_runs.last().length += text.size();

@@ -103,6 +103,9 @@ public:
     bool operator==(const AttributedString &other) const = default;
 
 private:
+    // Room for a text of `length` code units in `runs` runs: a long one in
+    // kept memory (BufferPool), a short one as Qt grows it.
+    void makeRoom(qsizetype length, qsizetype runs);
     const SharedTextAttributes &runAttributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const;
     void normalize();
     void mergeSeam(qsizetype index);

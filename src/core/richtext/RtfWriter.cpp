@@ -37,9 +37,9 @@ int twips(double points)
 class Output
 {
 public:
+    // `storage`, empty, gives the room it has.
     explicit Output(qsizetype expected, QByteArray storage = QByteArray()) : m_data(std::move(storage))
     {
-        m_data.resize(0);
         grow(expected);
     }
 
