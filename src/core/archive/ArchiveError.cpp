@@ -26,6 +26,9 @@ QString ArchiveError::sentence() const
     case Code::EncodingFailed:
         sentence = tr("The data couldn’t be written.");
         break;
+    case Code::TooLargeToRead:
+        sentence = tr("The data wasn’t written because it would be too large or too deeply nested to be read again.");
+        break;
     }
     return sentence;
 }

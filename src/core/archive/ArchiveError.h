@@ -24,6 +24,7 @@ public:
         WrongRootClass,     // the root object is not of the expected class
         NoRootObject,       // the archive holds no root object
         EncodingFailed,     // the writer could not archive the graph
+        TooLargeToRead,     // the writer's archive would exceed what the reader accepts
     };
 
     ArchiveError() = default;

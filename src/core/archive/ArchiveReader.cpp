@@ -97,14 +97,14 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
         fail(ArchiveError::Code::NotAPropertyList, QStringLiteral("empty data"));
         return false;
     }
-    if (data.size() > m_limits.maxBytes || data.size() > qsizetype(std::numeric_limits<std::uint32_t>::max())) {
+    if (!m_limits.admitsBytes(std::uint64_t(data.size()))) {
         fail(ArchiveError::Code::LimitExceeded, QStringLiteral("the data is larger than %1 bytes").arg(m_limits.maxBytes));
         return false;
     }
     if (data.startsWith("bplist00")) {
         // The reader's limits are those of a libplist tree of the file, so
         // that every file that was once refused as too big still is.
-        if (!m_list.open(data, binaryListLimits(std::uint64_t(data.size())))) {
+        if (!m_list.open(data, binaryListLimits(std::uint64_t(data.size()), m_limits))) {
             fail(m_list.limitExceeded() ? ArchiveError::Code::LimitExceeded : ArchiveError::Code::NotAPropertyList,
                  m_list.problem());
             return false;
@@ -114,7 +114,7 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
     }
     // XML: parsed by libplist once the guard has bounded its tree, then
     // read in the binary form.
-    const PropertyListShape shape = checkXmlPropertyList(data, parseBudget(std::uint64_t(data.size())), kMaxPropertyListDepth);
+    const PropertyListShape shape = checkXmlPropertyList(data, parseBudget(std::uint64_t(data.size())), m_limits.maxListDepth);
     if (!shape.ok) {
         fail(shape.limitExceeded ? ArchiveError::Code::LimitExceeded : ArchiveError::Code::NotAPropertyList,
              shape.problem);
@@ -127,7 +127,7 @@ bool ArchiveReader::checkStructure(const QByteArray &data)
         plist_free(root);
     }
     BinaryPlistReader::Limits limits;
-    limits.maxDepth = kMaxPropertyListDepth + 1; // the containers and their values
+    limits.maxDepth = m_limits.maxListDepth + 1; // the containers and their values
     if (m_converted.isEmpty() || !m_list.open(m_converted, limits)) {
         fail(ArchiveError::Code::NotAPropertyList, QStringLiteral("not a property list"));
         return false;
@@ -159,7 +159,7 @@ bool ArchiveReader::loadArchive()
         return false;
     }
     const std::uint32_t count = list.count(objects);
-    if (qsizetype(count) > m_limits.maxObjects) {
+    if (!m_limits.admitsObjects(count)) {
         fail(ArchiveError::Code::LimitExceeded, QStringLiteral("more than %1 objects").arg(m_limits.maxObjects));
         return false;
     }
@@ -371,7 +371,7 @@ bool ArchiveReader::enter(const char *what)
 {
     if (failed())
         return false;
-    if (m_depth >= m_limits.maxDepth) {
+    if (!m_limits.admitsDepth(m_depth + 1)) {
         fail(ArchiveError::Code::LimitExceeded, QStringLiteral("objects nested deeper than %1 levels at '%2'").arg(m_limits.maxDepth).arg(keyText(what)));
         return false;
     }

@@ -1,9 +1,12 @@
 #include "archive/ArchiveWriter.h"
 
+#include "archive/PropertyListGuard.h"
+
 #include <plist/plist.h>
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +73,8 @@ QString cleaned(const QString &text)
 
 } // namespace
 
-ArchiveWriter::ArchiveWriter(const ArchiveClassRegistry &registry) : m_registry(registry)
+ArchiveWriter::ArchiveWriter(const ArchiveClassRegistry &registry, const ArchiveLimits &limits)
+    : m_registry(registry), m_limits(limits)
 {
     m_objects.push_back(PlistTree::Value::string(m_tree.string(QStringLiteral("$null"))));
 }
@@ -94,6 +98,15 @@ void ArchiveWriter::set(std::size_t frame, const char *key, PlistTree::Value val
         }
     }
     m_open.emplace_back(id, value);
+}
+
+int ArchiveWriter::leaveLevel()
+{
+    const int height = 1 + m_levels.back();
+    if (m_levels.size() > 1)
+        m_levels.pop_back();
+    reach(height);
+    return height;
 }
 
 std::uint64_t ArchiveWriter::appendObject(PlistTree::Value value)
@@ -226,10 +239,12 @@ std::uint64_t ArchiveWriter::urlUid(const QUrl &url)
 {
     if (url.isEmpty())
         return 0;
+    enterLevel();
     const Frame frame = beginObject(Platform::NSURL);
     setUid(frame.first, "NS.base", 0);
     setUid(frame.first, "NS.relative", stringUid(QString::fromUtf8(url.toEncoded())));
     endObject(frame);
+    leaveLevel();
     return frame.uid;
 }
 
@@ -246,8 +261,9 @@ std::uint64_t ArchiveWriter::arrayUid(const std::uint64_t *elements, std::size_t
     return frame.uid;
 }
 
-std::size_t ArchiveWriter::beginElements() const
+std::size_t ArchiveWriter::beginElements()
 {
+    enterLevel();
     return m_elements.size();
 }
 
@@ -260,19 +276,31 @@ std::uint64_t ArchiveWriter::endElements(std::size_t mark)
 {
     const std::uint64_t uid = arrayUid(m_elements.data() + mark, m_elements.size() - mark);
     m_elements.resize(mark);
+    leaveLevel();
     return uid;
 }
 
-std::uint64_t ArchiveWriter::IdentityTable::find(const void *object) const
+ArchiveWriter::IdentityTable::Found ArchiveWriter::IdentityTable::find(const void *object) const
 {
     if (m_slots.empty())
-        return 0;
+        return {};
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = slotOf(object) & mask;; slot = (slot + 1) & mask) {
         if (m_slots[slot].object == object)
-            return m_slots[slot].uid;
+            return {m_slots[slot].uid, m_slots[slot].height};
         if (!m_slots[slot].object)
-            return 0;
+            return {};
+    }
+}
+
+void ArchiveWriter::IdentityTable::setHeight(const void *object, int height)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = slotOf(object) & mask; m_slots[slot].object; slot = (slot + 1) & mask) {
+        if (m_slots[slot].object == object) {
+            m_slots[slot].height = height;
+            return;
+        }
     }
 }
 
@@ -286,7 +314,7 @@ void ArchiveWriter::IdentityTable::insert(const void *object, std::uint64_t uid)
                 place(slot);
         }
     }
-    place(Slot{object, uid});
+    place(Slot{object, uid, 0});
     ++m_count;
 }
 
@@ -327,8 +355,11 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
 {
     if (!ref.object || failed())
         return 0;
-    if (const std::uint64_t known = m_identities.find(ref.object))
-        return known;
+    if (const IdentityTable::Found known = m_identities.find(ref.object); known.uid != 0) {
+        // Read where it is first met, which may be here: it nests as deep.
+        reach(known.height);
+        return known.uid;
+    }
 
     ModelType *known = nullptr;
     for (ModelType &candidate : m_types) {
@@ -360,13 +391,36 @@ std::uint64_t ArchiveWriter::objectUid(const KeyedEncoder::ObjectRef &ref)
     // back to itself gets its own UID rather than endless copies.
     m_identities.insert(ref.object, frame.uid);
     ++m_depth;
+    enterLevel();
     {
         KeyedEncoder encoder(*this, frame.first, model->name);
         model->encode(ref.object, encoder);
     }
+    m_identities.setHeight(ref.object, leaveLevel());
     --m_depth;
     endObject(frame);
     return frame.uid;
+}
+
+QString ArchiveWriter::unreadable(const PlistTree::Layout &layout) const
+{
+    if (!m_limits.admitsBytes(layout.fileBytes))
+        return QStringLiteral("the archive would take %1 bytes; the reader takes at most %2")
+            .arg(layout.fileBytes)
+            .arg(std::min<std::uint64_t>(std::uint64_t(m_limits.maxBytes), UINT32_MAX));
+    const BinaryPlistReader::Limits list = binaryListLimits(layout.fileBytes, m_limits);
+    if (!list.admits(layout.expanded, layout.objects))
+        return QStringLiteral("the property list of %1 objects would expand to %2 nodes %3 deep, taking %4 bytes to "
+                              "read; the reader takes at most %5 objects and %6 nodes %7 deep within %8 bytes")
+            .arg(layout.objects)
+            .arg(layout.expanded.nodes)
+            .arg(layout.expanded.depth)
+            .arg(layout.expanded.bytes)
+            .arg(std::min<std::uint64_t>(list.maxReached(), BinaryPlistReader::kNoObject - 1))
+            .arg(list.maxNodes)
+            .arg(list.depthCap())
+            .arg(list.maxBytes);
+    return {};
 }
 
 ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index type, KeyedArchiver::Format format)
@@ -376,6 +430,18 @@ ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index
     const std::uint64_t rootUid = objectUid(KeyedEncoder::ObjectRef{root, type});
     if (failed())
         return *m_error;
+    // What the reader checks first is checked first here, before anything
+    // of the property list is laid out.
+    if (!m_limits.admitsObjects(m_objects.size()))
+        return ArchiveError(ArchiveError::Code::TooLargeToRead,
+                            QStringLiteral("the archive would hold %1 objects; the reader takes at most %2")
+                                .arg(m_objects.size())
+                                .arg(m_limits.maxObjects));
+    if (!m_limits.admitsDepth(m_levels.front()))
+        return ArchiveError(ArchiveError::Code::TooLargeToRead,
+                            QStringLiteral("objects would nest %1 levels deep; the reader takes at most %2")
+                                .arg(m_levels.front())
+                                .arg(m_limits.maxDepth));
 
     using Entry = PlistTree::Entry;
     using Value = PlistTree::Value;
@@ -391,7 +457,15 @@ ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index
     const std::uint32_t top = m_tree.newContainer();
     m_tree.setItems(top, entries, std::size(entries));
 
-    QByteArray result = m_tree.toBinary(Value::dictionary(top));
+    // A binary list is checked before it is written; the XML form, read
+    // within limits of its own, once it is made.
+    QString refusal;
+    QByteArray result = m_tree.toBinary(Value::dictionary(top), [&](const PlistTree::Layout &layout) {
+        refusal = format == KeyedArchiver::Format::Binary ? unreadable(layout) : QString();
+        return refusal.isEmpty();
+    });
+    if (!refusal.isEmpty())
+        return ArchiveError(ArchiveError::Code::TooLargeToRead, refusal);
     if (format == KeyedArchiver::Format::Xml && !result.isEmpty() && result.size() <= qsizetype(UINT32_MAX)) {
         // The XML form is rare (tests, exports): libplist reads the binary
         // form back and writes it as XML.
@@ -404,6 +478,16 @@ ArchiveResult<QByteArray> ArchiveWriter::write(const void *root, std::type_index
         result = bytes ? QByteArray(bytes, static_cast<qsizetype>(length)) : QByteArray();
         plist_to_xml_free(bytes);
         plist_free(tree);
+        // The reader takes an XML list within limits of its own.
+        if (!result.isEmpty()) {
+            const PropertyListShape shape = checkXmlPropertyList(result, parseBudget(std::uint64_t(result.size())),
+                                                                 m_limits.maxListDepth);
+            if (!m_limits.admitsBytes(std::uint64_t(result.size())) || !shape.ok)
+                return ArchiveError(ArchiveError::Code::TooLargeToRead,
+                                    QStringLiteral("the XML property list would take %1 bytes%2")
+                                        .arg(result.size())
+                                        .arg(shape.ok ? QString() : QStringLiteral(": ") + shape.problem));
+        }
     }
     if (result.isEmpty())
         return ArchiveError(ArchiveError::Code::EncodingFailed, QStringLiteral("the property list could not be written"));

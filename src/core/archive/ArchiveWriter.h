@@ -3,6 +3,7 @@
 // Internal to the codec: the state of one write.
 
 #include "archive/ArchiveClassRegistry.h"
+#include "archive/ArchiveLimits.h"
 #include "archive/ArchiveResult.h"
 #include "archive/KeyedArchiver.h"
 #include "archive/KeyedEncoder.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,10 +33,12 @@ struct TextAttachment;
 
 namespace tq::archive::detail {
 
+// Writes one archive and counts, as it goes, the figures the reader's limits
+// bound; write() refuses an archive the reader would not read again.
 class ArchiveWriter
 {
 public:
-    explicit ArchiveWriter(const ArchiveClassRegistry &registry);
+    ArchiveWriter(const ArchiveClassRegistry &registry, const ArchiveLimits &limits);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter &) = delete;
     ArchiveWriter &operator=(const ArchiveWriter &) = delete;
@@ -58,12 +62,20 @@ public:
     std::uint64_t arrayUid(const std::uint64_t *elements, std::size_t count);
     std::uint64_t dictionaryUid(const std::vector<std::pair<std::uint64_t, std::uint64_t>> &entries);
 
-    // Collects the elements of an NSArray while they are written (writing
-    // one may start another array): endElements(beginElements()) writes the
-    // array of what was added in between.
-    std::size_t beginElements() const;
+    // Collects the elements of an NSArray of model objects while they are
+    // written (writing one may start another array):
+    // endElements(beginElements()) writes the array of what was added in
+    // between.
+    std::size_t beginElements();
     void addElement(std::uint64_t uid);
     std::uint64_t endElements(std::size_t mark);
+
+    // Nesting as the reader counts it when it decodes (model objects, their
+    // arrays and dictionaries, attributed strings, colours and URLs each
+    // nest one level): what is written between enterLevel() and
+    // leaveLevel() lies one level below.
+    void enterLevel() { m_levels.push_back(0); }
+    int leaveLevel();
 
     // The dictionary of an archived object is written between beginObject
     // and endObject; objects it refers to may be written in between (they
@@ -113,25 +125,39 @@ private:
     std::uint64_t textTabUid(const TabStop &tab);
     std::uint64_t attachmentUid(const TextAttachment &attachment);
 
-    // Open addressing from an object's address to its UID (0: not written).
+    // Open addressing from an object's address to its UID (0: not written)
+    // and the levels it nests below itself (0 while it is being written).
     class IdentityTable
     {
     public:
-        std::uint64_t find(const void *object) const;
+        struct Found {
+            std::uint64_t uid = 0;
+            int height = 0;
+        };
+        Found find(const void *object) const;
         void insert(const void *object, std::uint64_t uid);
+        void setHeight(const void *object, int height);
 
     private:
         struct Slot {
             const void *object = nullptr;
             std::uint64_t uid = 0;
+            int height = 0;
         };
+        Slot *slotFor(const void *object);
         void place(const Slot &entry);
         static std::size_t slotOf(const void *object);
         LargeVector<Slot> m_slots;
         std::size_t m_count = 0;
     };
 
+    // A level reached at least `height` levels below the innermost open one.
+    void reach(int height) { m_levels.back() = std::max(m_levels.back(), height); }
+    // Why an archive of the counted figures would not be read again, or empty.
+    QString unreadable(const PlistTree::Layout &layout) const;
+
     const ArchiveClassRegistry &m_registry;
+    const ArchiveLimits m_limits;
     PlistTree m_tree;
     LargeVector<PlistTree::Value> m_objects; // "$objects", by UID
     std::vector<PlistTree::Entry> m_open;    // keys of the open objects, innermost last
@@ -141,6 +167,9 @@ private:
     std::vector<std::uint64_t> m_elements;   // of the arrays being collected, innermost last
     std::optional<ArchiveError> m_error;
     int m_depth = 0;
+    // Per open level, the most levels reached below it; the first is the
+    // whole archive's.
+    std::vector<int> m_levels{0};
     QHash<QString, std::uint64_t> m_classes;
     std::array<std::uint64_t, std::size_t(Platform::Count)> m_platformClasses{};
     IdentityTable m_identities;

@@ -10,15 +10,9 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
-// What the archive reader may make of a list it reads in place: every value
-// one slot of 16 bytes where it is used (an element of a list, a field of
-// an object), a container or a string or data value one more block of 32, a
-// string its text as UTF-16 (two bytes per character or unit), data its
-// bytes, and a few kilobytes for the reading itself. Dictionary keys are
-// only compared in place and cost nothing.
-constexpr std::uint64_t kNodeBytes = 16;
-constexpr std::uint64_t kBlockBytes = 32;
-constexpr std::uint64_t kParseBytes = 8192;
+constexpr std::uint64_t kNodeBytes = BinaryPlistReader::kValueBytes;
+constexpr std::uint64_t kBlockBytes = BinaryPlistReader::kBlockBytes;
+constexpr std::uint64_t kParseBytes = BinaryPlistReader::kReadBytes;
 
 enum Kind : unsigned {
     kSimple = 0x0, // false, true
@@ -85,6 +79,17 @@ struct BinaryPlistReader::Children {
     std::uint64_t ownBytes = 0;
     bool dictionary = false;
 };
+
+std::uint64_t BinaryPlistReader::Limits::maxReached() const
+{
+    return std::min(maxNodes, maxBytes < kParseBytes ? 0 : (maxBytes - kParseBytes) / kNodeBytes);
+}
+
+bool BinaryPlistReader::Limits::admits(const Shape &shape, std::uint64_t objects) const
+{
+    return objects < kNoObject && objects <= maxReached() && shape.depth <= depthCap() && shape.nodes <= maxNodes
+           && shape.bytes <= maxBytes;
+}
 
 BinaryPlistReader::BinaryPlistReader() = default;
 BinaryPlistReader::~BinaryPlistReader() = default;
@@ -232,15 +237,14 @@ bool BinaryPlistReader::open(QByteArrayView data, const Limits &limits)
     // not yet reached, kOnPath one whose children are being walked.
     constexpr unsigned char kOnPath = 0xFF;
     const std::uint32_t nodeCap = std::uint32_t(std::min<std::uint64_t>(limits.maxNodes + 1, 0xFFFFFFFFu));
-    const int depthCap = std::min(limits.maxDepth, 200);
+    const int depthCap = limits.depthCap();
     ZeroedBuffer<unsigned char> depths{std::size_t(count)};
     auto offsets = std::make_unique<ZeroedBuffer<std::uint32_t>>(std::size_t(count));
     ZeroedBuffer<std::uint32_t> nodes{std::size_t(count)};
     ZeroedBuffer<std::uint64_t> bytes{std::size_t(count)};
     bool allValid = true;
     std::uint64_t reachedCount = 1;
-    const std::uint64_t maxReached = std::min(
-        limits.maxNodes, limits.maxBytes < kParseBytes ? 0 : (limits.maxBytes - kParseBytes) / kNodeBytes);
+    const std::uint64_t maxReached = limits.maxReached();
 
     struct Frame {
         std::uint64_t index;

@@ -40,12 +40,6 @@ public:
     using Object = std::uint32_t;
     static constexpr Object kNoObject = 0xFFFFFFFFu;
 
-    struct Limits {
-        std::uint64_t maxNodes = 0xFFFFFFFEu; // objects of the expanded tree, at most 2^32 - 2
-        std::uint64_t maxBytes = UINT64_MAX;  // heap the archive reader may take for the expanded tree
-        int maxDepth = 200;                   // objects nested inside objects, at most 200
-    };
-
     // The size of the expanded tree: known once the walk has ended (all
     // zero when open() refused the list before), also when the list is then
     // refused for its limits or a malformed object.
@@ -54,6 +48,35 @@ public:
         std::uint64_t bytes = 0; // an upper estimate of the archive reader's heap for the tree
         int depth = 0;
     };
+
+    struct Limits {
+        std::uint64_t maxNodes = 0xFFFFFFFEu; // objects of the expanded tree, at most 2^32 - 2
+        std::uint64_t maxBytes = UINT64_MAX;  // heap the archive reader may take for the expanded tree
+        int maxDepth = 200;                   // objects nested inside objects, at most 200
+
+        // Whether open() accepts a well-formed list of `objects` objects, all
+        // reached from its top, whose expanded tree has this shape: the
+        // checks it makes while it walks a list, for a writer that counted
+        // the figures as it wrote them.
+        bool admits(const Shape &shape, std::uint64_t objects) const;
+        // The most objects open() reaches before it refuses the list: each
+        // stands for one value of the tree at least.
+        std::uint64_t maxReached() const;
+        int depthCap() const { return maxDepth < 200 ? maxDepth : 200; }
+    };
+
+    // What the archive reader may make of one object of the expanded tree,
+    // as Shape::bytes adds it up: every value one slot where it is used (an
+    // element of a list, a field of an object), a container or a string or
+    // data value one more block, a string its text as UTF-16 (two bytes per
+    // character or unit), data its bytes; and kReadBytes for the reading
+    // itself. Dictionary keys are only compared in place and cost nothing.
+    static constexpr std::uint64_t kValueBytes = 16;
+    static constexpr std::uint64_t kBlockBytes = 32;
+    static constexpr std::uint64_t kReadBytes = 8192;
+    static constexpr std::uint64_t containerBytes() { return kValueBytes + kBlockBytes; }
+    static constexpr std::uint64_t stringBytes(std::uint64_t units) { return kValueBytes + kBlockBytes + 2 * units; }
+    static constexpr std::uint64_t dataBytes(std::uint64_t size) { return kValueBytes + kBlockBytes + size; }
 
     BinaryPlistReader();
     ~BinaryPlistReader();

@@ -121,10 +121,12 @@ void KeyedEncoder::encodeObjectDictionary(const char *key, const std::vector<std
         return;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> uids;
     uids.reserve(entries.size());
+    m_writer.enterLevel();
     for (const auto &[name, ref] : entries) {
         const std::uint64_t keyUid = m_writer.stringUid(name);
         uids.emplace_back(keyUid, m_writer.objectUid(ref));
     }
+    m_writer.leaveLevel();
     if (!m_writer.failed())
         m_writer.setUid(m_frame, key, m_writer.dictionaryUid(uids));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveClassRegistry.h"
+#include "archive/ArchiveLimits.h"
 #include "archive/ArchiveResult.h"
 #include "archive/ClassList.h"
 #include "archive/KeyedDecoder.h"
@@ -14,15 +15,11 @@ namespace tq::archive {
 
 // Reads a keyed archive (binary or XML property list) in secure mode.
 // Hostile input is expected: every inconsistency is an error, and the limits
-// below bound the work and the memory one read may take.
+// (ArchiveLimits) bound the work and the memory one read may take.
 class KeyedUnarchiver
 {
 public:
-    struct Limits {
-        qsizetype maxBytes = 256 * 1024 * 1024; // size of the file
-        qsizetype maxObjects = 4'000'000;       // entries of "$objects"
-        int maxDepth = 200;                     // objects nested inside objects
-    };
+    using Limits = ArchiveLimits;
 
     explicit KeyedUnarchiver(const ArchiveClassRegistry &registry = ArchiveClassRegistry::global());
     KeyedUnarchiver(const ArchiveClassRegistry &registry, Limits limits);
@@ -43,6 +40,8 @@ public:
             return result.error();
         return std::static_pointer_cast<T>(result.value());
     }
+
+    const Limits &limits() const { return m_limits; }
 
     ArchiveResult<std::shared_ptr<void>> unarchiveErased(const QByteArray &data, const ClassList &rootClasses,
                                                          std::type_index type) const;

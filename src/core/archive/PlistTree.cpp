@@ -242,7 +242,7 @@ std::uint32_t PlistTree::array(const Value *items, std::size_t count)
     return id;
 }
 
-QByteArray PlistTree::toBinary(Value root) const
+QByteArray PlistTree::toBinary(Value root, const Check &check) const
 {
     // 1. Number the objects: strings once each, every other value where it
     //    occurs. Containers are numbered when met and their items when they
@@ -264,6 +264,18 @@ QByteArray PlistTree::toBinary(Value root) const
     std::uint64_t fixedBytes = 0; // everything but the references of containers
     std::uint64_t refCount = 0;
     Value last = root;
+    // The tree a reader expands: every reference is a node (the references
+    // are refCount, plus the root), every value but a key costs its heap,
+    // and the items of a container lie one below it. Pending containers
+    // come in runs of one depth: those a container's items pushed.
+    std::uint64_t heap = 0;
+    int deepest = 1;
+    bool shared = false;
+    struct Run {
+        std::size_t start;
+        int depth;
+    };
+    std::vector<Run> runs{{0, 1}};
 
     auto itemCount = [&](const Value &container) -> std::uint64_t {
         const std::uint64_t n = m_containers[container.bits].count;
@@ -293,6 +305,19 @@ QByteArray PlistTree::toBinary(Value root) const
         }
         return 0;
     };
+    auto heapOf = [&](const Value &value) -> std::uint64_t {
+        switch (value.kind) {
+        case Kind::String:
+            return BinaryPlistReader::stringBytes(std::uint64_t(m_strings[value.bits].size()));
+        case Kind::Data:
+            return BinaryPlistReader::dataBytes(std::uint64_t(m_blobs[value.bits].size));
+        case Kind::Array:
+        case Kind::Dictionary:
+            return BinaryPlistReader::containerBytes();
+        default:
+            return BinaryPlistReader::kValueBytes;
+        }
+    };
     auto number = [&](const Value &value) {
         if (value.kind == Kind::String) {
             std::uint32_t &index = stringObjects[value.bits];
@@ -309,20 +334,32 @@ QByteArray PlistTree::toBinary(Value root) const
     };
 
     number(root);
+    heap += heapOf(root);
     while (!pending.empty() && count < kUnassigned) {
         const Value container = pending.back();
         pending.pop_back();
+        while (runs.back().start > pending.size())
+            runs.pop_back();
+        const int depth = runs.back().depth;
         // A container is expanded once, even if it were referred to twice.
-        if (firstItem[container.bits] != kUnassigned)
+        if (firstItem[container.bits] != kUnassigned) {
+            shared = true;
             continue;
+        }
         firstItem[container.bits] = static_cast<std::uint32_t>(count);
         expanded.push_back(Expanded{static_cast<std::uint32_t>(container.bits), container.kind == Kind::Dictionary});
         const Container &range = m_containers[container.bits];
         const Entry *items = range.items;
+        if (range.count > 0) {
+            deepest = std::max(deepest, depth + 1);
+            runs.push_back(Run{pending.size(), depth + 1});
+        }
         for (std::uint32_t i = 0; i < range.count; ++i) {
             if (container.kind == Kind::Dictionary)
                 number(Value::string(items[i].key));
-            number(items[i].value());
+            const Value item = items[i].value();
+            heap += heapOf(item);
+            number(item);
         }
     }
     if (count >= kUnassigned)
@@ -339,6 +376,11 @@ QByteArray PlistTree::toBinary(Value root) const
     const std::uint64_t total = offsetTable + count * std::uint64_t(offsetSize) + 32;
     if (total > std::uint64_t(std::numeric_limits<qsizetype>::max() / 2))
         return {};
+    if (check) {
+        const Layout layout{total, count, {1 + refCount, heap + BinaryPlistReader::kReadBytes, deepest}};
+        if (shared || !check(layout))
+            return {};
+    }
 
     // 3. The objects in the order of their numbers, the offset table and the
     //    32-byte trailer: 5 unused bytes, the sort version, the sizes of

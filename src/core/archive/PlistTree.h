@@ -8,12 +8,14 @@
 // large chunks. Nothing is allocated per node, and writing is a linear pass
 // into one buffer of the exact size.
 
+#include "archive/BinaryPlistReader.h"
 #include "archive/LargeBlockAllocator.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,11 +83,24 @@ public:
     void setItems(std::uint32_t container, const Entry *items, std::size_t count);
     std::uint32_t array(const Value *items, std::size_t count);
 
+    // What the binary property list of a tree holds, counted while it is
+    // laid out, before any of it is written: the size of the file, its
+    // objects, and the tree that BinaryPlistReader expands from it (its
+    // Shape, the same figures open() adds up).
+    struct Layout {
+        std::uint64_t fileBytes = 0;
+        std::uint64_t objects = 0;
+        BinaryPlistReader::Shape expanded;
+    };
+    using Check = std::function<bool(const Layout &)>;
+
     // The binary property list with root as its top object. Equal strings
     // are written once; every other value, and every container, as often as
     // it occurs. Empty when the tree is too large for the format's
-    // references.
-    QByteArray toBinary(Value root) const;
+    // references, and when check (if given) refuses its layout; a tree in
+    // which a container is referred to twice gives no layout to check and
+    // is refused then.
+    QByteArray toBinary(Value root, const Check &check = {}) const;
 
 private:
     struct Container {

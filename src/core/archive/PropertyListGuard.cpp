@@ -35,19 +35,20 @@ std::uint64_t parseBudget(std::uint64_t size)
     return std::min<std::uint64_t>(64 * 1024 * 1024 + 32 * std::min<std::uint64_t>(size, kMaxParseBytes), kMaxParseBytes);
 }
 
-std::uint64_t readBudget(std::uint64_t size)
+std::uint64_t readBudget(std::uint64_t size, const ArchiveLimits &limits)
 {
     const std::uint64_t kept = std::min<std::uint64_t>(size, UINT32_MAX);
-    return 8 * 1024 * 1024 + 16 * kept;
+    return saturatingAdd(limits.listHeapFloor, limits.listHeapPerByte * kept);
 }
 
-BinaryPlistReader::Limits binaryListLimits(std::uint64_t size)
+BinaryPlistReader::Limits binaryListLimits(std::uint64_t size, const ArchiveLimits &limits)
 {
-    BinaryPlistReader::Limits limits;
-    limits.maxNodes = std::min<std::uint64_t>(std::min<std::uint64_t>(size, UINT32_MAX) * 64 + 4096, 0xFFFFFFFEu);
-    limits.maxBytes = readBudget(size);
-    limits.maxDepth = kMaxPropertyListDepth;
-    return limits;
+    BinaryPlistReader::Limits list;
+    const std::uint64_t kept = std::min<std::uint64_t>(size, UINT32_MAX);
+    list.maxNodes = std::min<std::uint64_t>(saturatingAdd(kept * limits.listNodesPerByte, limits.listNodesFloor), 0xFFFFFFFEu);
+    list.maxBytes = readBudget(size, limits);
+    list.maxDepth = limits.maxListDepth;
+    return list;
 }
 
 PropertyListShape checkBinaryPropertyList(const QByteArray &data, std::uint64_t maxNodes, std::uint64_t maxBytes,

@@ -9,6 +9,7 @@
 // node and parses nested containers recursively; they are checked here
 // before it parses them (parseBudget).
 
+#include "archive/ArchiveLimits.h"
 #include "archive/BinaryPlistReader.h"
 
 #include <QByteArray>
@@ -33,20 +34,19 @@ struct PropertyListShape {
 std::uint64_t parseBudget(std::uint64_t size);
 
 // The most heap the archive reader may take for the values of a binary list
-// of `size` bytes: 8 MiB plus 16 times the size. Documents the application
-// writes need two to three times their size, whatever it is; a list that
-// references the same objects over and over needs far more.
-std::uint64_t readBudget(std::uint64_t size);
-
-// Containers of a keyed archive nest only a few levels deep in the property
-// list itself; objects nest through UIDs, which the reader limits separately.
-constexpr int kMaxPropertyListDepth = 64;
+// of `size` bytes: with the standard limits 8 MiB plus 16 times the size.
+// Documents the application writes need two to three times their size,
+// whatever it is; a list that references the same objects over and over
+// needs far more.
+std::uint64_t readBudget(std::uint64_t size, const ArchiveLimits &limits = ArchiveLimits());
 
 // The limits a binary property list of `size` bytes is read with: a
 // generous multiple of the file size in nodes of the expanded tree (every
 // node stems from at least one reference in the file, except where
-// references share a container), readBudget(size) and kMaxPropertyListDepth.
-BinaryPlistReader::Limits binaryListLimits(std::uint64_t size);
+// references share a container), readBudget(size) and the list depth
+// (containers of a keyed archive nest only a few levels deep in the list
+// itself; objects nest through UIDs, which the reader limits separately).
+BinaryPlistReader::Limits binaryListLimits(std::uint64_t size, const ArchiveLimits &limits = ArchiveLimits());
 
 // For data that starts with "bplist00": the checks BinaryPlistReader::open()
 // makes. maxNodes is at most 2^32 - 2. Every reference counts the whole

@@ -582,6 +582,7 @@ void ArchiveReader::readAttachment(std::uint32_t index, TextAttributes &attribut
 
 std::uint64_t ArchiveWriter::attributedStringUid(const AttributedString &text)
 {
+    enterLevel();
     const Frame frame = beginObject(Platform::NSAttributedString);
     setUid(frame.first, "NSString", stringUid(text.text()));
     const QList<AttributeRun> &runs = text.runs();
@@ -613,6 +614,7 @@ std::uint64_t ArchiveWriter::attributedStringUid(const AttributedString &text)
         setUid(frame.first, "NSAttributeInfo", dataUid(table));
     }
     endObject(frame);
+    leaveLevel();
     return frame.uid;
 }
 
@@ -683,10 +685,12 @@ std::uint64_t ArchiveWriter::colorUid(const QColor &color)
     if (rgb.alpha() != 255)
         components += ' ' + QByteArray::number(rgb.alphaF(), 'g', 9);
     components.append('\0');
+    enterLevel();
     const Frame frame = beginObject(Platform::NSColor);
     set(frame.first, "NSColorSpace", PlistTree::Value::integer(1));
     set(frame.first, "NSRGB", PlistTree::Value::data(m_tree.data(components)));
     endObject(frame);
+    leaveLevel();
     return frame.uid;
 }
 

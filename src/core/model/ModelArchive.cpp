@@ -364,16 +364,17 @@ void registerModelArchiveClasses()
     });
 }
 
-archive::ArchiveResult<QByteArray> archiveChangelog(const ChangelogPtr &changelog)
+archive::ArchiveResult<QByteArray> archiveChangelog(const ChangelogPtr &changelog, const archive::ArchiveLimits &limits)
 {
     registerModelArchiveClasses();
-    return archive::KeyedArchiver().archive(changelog);
+    return archive::KeyedArchiver(archive::ArchiveClassRegistry::global(), limits).archive(changelog);
 }
 
-archive::ArchiveResult<ChangelogPtr> unarchiveChangelog(const QByteArray &data)
+archive::ArchiveResult<ChangelogPtr> unarchiveChangelog(const QByteArray &data, const archive::ArchiveLimits &limits)
 {
     registerModelArchiveClasses();
-    return archive::KeyedUnarchiver().unarchive<Changelog>(data, archive::ClassList{kChangelog});
+    return archive::KeyedUnarchiver(archive::ArchiveClassRegistry::global(), limits)
+        .unarchive<Changelog>(data, archive::ClassList{kChangelog});
 }
 
 } // namespace tq

@@ -59,10 +59,11 @@ void applyStartPanel(Changelog &changelog)
     changelog.config()->setCurrentPanel(panelOrWelcome(UserDefaults::standard().lastUsedPanel()));
 }
 
-std::optional<TallyquillDocument> decode(const QByteArray &data, DocumentError *error)
+std::optional<TallyquillDocument> decode(const QByteArray &data, DocumentError *error,
+                                         const archive::ArchiveLimits &limits)
 {
     const Logger &log = Logger::global();
-    const auto result = unarchiveChangelog(data);
+    const auto result = unarchiveChangelog(data, limits);
     DocumentError failure;
     const bool noObject = result ? !result.value() : result.error().code() == archive::ArchiveError::Code::NoRootObject;
     if (!result && !noObject) {
@@ -119,7 +120,8 @@ void TallyquillDocument::checkAppBuild(const Changelog &changelog, const QString
     }
 }
 
-std::optional<TallyquillDocument> TallyquillDocument::read(const QString &path, DocumentError *error)
+std::optional<TallyquillDocument> TallyquillDocument::read(const QString &path, DocumentError *error,
+                                                           const archive::ArchiveLimits &limits)
 {
     Logger::global().debug(QStringLiteral("TallyquillDocument init(configuration: ReadConfiguration)"));
     const auto notReadable = [&](int problem) {
@@ -143,7 +145,7 @@ std::optional<TallyquillDocument> TallyquillDocument::read(const QString &path, 
     // Kind and size come first: a file above the reader's limit is refused
     // without being loaded, and no more than the limit is ever read, even
     // from a file that grows meanwhile.
-    const qsizetype limit = archive::KeyedUnarchiver::Limits().maxBytes;
+    const qsizetype limit = limits.maxBytes;
     const auto tooLarge = [&](qint64 size) {
         const DocumentError failure = unarchiveError(
             archive::ArchiveError(archive::ArchiveError::Code::LimitExceeded, QStringLiteral("file of %1 bytes").arg(size)));
@@ -158,20 +160,28 @@ std::optional<TallyquillDocument> TallyquillDocument::read(const QString &path, 
         return notReadable(EIO);
     if (data.size() > limit)
         return tooLarge(data.size());
-    return decode(data, error);
+    return decode(data, error, limits);
 }
 
-std::optional<TallyquillDocument> TallyquillDocument::fromData(const QByteArray &data, DocumentError *error)
+std::optional<TallyquillDocument> TallyquillDocument::fromData(const QByteArray &data, DocumentError *error,
+                                                               const archive::ArchiveLimits &limits)
 {
     Logger::global().debug(QStringLiteral("TallyquillDocument init(configuration: ReadConfiguration)"));
-    return decode(data, error);
+    return decode(data, error, limits);
 }
 
-std::optional<QByteArray> TallyquillDocument::fileContents(DocumentError *error) const
+std::optional<QByteArray> TallyquillDocument::fileContents(DocumentError *error,
+                                                           const archive::ArchiveLimits &limits) const
 {
-    const auto result = archiveChangelog(m_changelog);
+    const auto result = archiveChangelog(m_changelog, limits);
     if (!result) {
-        const DocumentError failure{DocumentError::Kind::Archive, result.error().sentence(), result.error().detail()};
+        const bool tooLarge = result.error().code() == archive::ArchiveError::Code::TooLargeToRead;
+        const DocumentError failure{
+            tooLarge ? DocumentError::Kind::TooLarge : DocumentError::Kind::Archive,
+            tooLarge ? tr("The document is too large to be opened again, so it was not written. Removing releases "
+                          "or pictures makes it smaller.")
+                     : result.error().sentence(),
+            result.error().detail()};
         Logger::global().error(QStringLiteral("🛑 Couldn't write file, error: ") + logText(failure));
         setError(error, failure);
         return std::nullopt;
@@ -180,9 +190,9 @@ std::optional<QByteArray> TallyquillDocument::fileContents(DocumentError *error)
     return result.value();
 }
 
-bool TallyquillDocument::write(const QString &path, DocumentError *error) const
+bool TallyquillDocument::write(const QString &path, DocumentError *error, const archive::ArchiveLimits &limits) const
 {
-    const auto data = fileContents(error);
+    const auto data = fileContents(error, limits);
     if (!data)
         return false;
     // Written beside the target and renamed over it at the end, so a crash or

@@ -2,6 +2,8 @@
 
 #include "ModelTypes.h"
 
+#include "archive/ArchiveLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,8 @@ struct DocumentError {
         Unarchive,   // the archive could not be read (not an archive, a class
                      // not allowed at a key, a root that is not a changelog)
         Archive,     // the changelog could not be archived
+        TooLarge,    // the changelog's archive would be more than a document
+                     // may hold to be read again: not written
         Write,       // the file could not be written
     };
     DocumentError() = default;
@@ -34,7 +38,9 @@ struct DocumentError {
 
 // The document type: one changelog stored as one file holding a keyed
 // archive. New documents start from the default changelog; reading and
-// writing log to "Global".
+// writing log to "Global". Reading and writing share their limits
+// (archive::ArchiveLimits, the standard ones unless given): what is written
+// with them is read again with them.
 class TallyquillDocument
 {
 public:
@@ -45,14 +51,20 @@ public:
     explicit TallyquillDocument(const ChangelogPtr &changelog) : m_changelog(changelog) {}
 
     // Reads a document file; none (error set, lines logged) on failure.
-    static std::optional<TallyquillDocument> read(const QString &path, DocumentError *error = nullptr);
+    static std::optional<TallyquillDocument> read(const QString &path, DocumentError *error = nullptr,
+                                                  const archive::ArchiveLimits &limits = archive::ArchiveLimits());
     // Reads the contents of a document file.
-    static std::optional<TallyquillDocument> fromData(const QByteArray &data, DocumentError *error = nullptr);
+    static std::optional<TallyquillDocument> fromData(const QByteArray &data, DocumentError *error = nullptr,
+                                                      const archive::ArchiveLimits &limits = archive::ArchiveLimits());
 
-    // The file contents of the changelog; none (error set) on failure.
-    std::optional<QByteArray> fileContents(DocumentError *error = nullptr) const;
-    // Writes the file atomically: on any failure the previous file stays.
-    bool write(const QString &path, DocumentError *error = nullptr) const;
+    // The file contents of the changelog; none (error set) on failure, and
+    // when they would be refused on reading (DocumentError::Kind::TooLarge).
+    std::optional<QByteArray> fileContents(DocumentError *error = nullptr,
+                                           const archive::ArchiveLimits &limits = archive::ArchiveLimits()) const;
+    // Writes the file atomically: on any failure the previous file stays,
+    // and nothing is written when fileContents() fails.
+    bool write(const QString &path, DocumentError *error = nullptr,
+               const archive::ArchiveLimits &limits = archive::ArchiveLimits()) const;
 
     ChangelogPtr changelog() const { return m_changelog; }
 

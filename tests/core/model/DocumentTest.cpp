@@ -18,6 +18,7 @@
 
 #include "archive/KeyedArchive.h"
 
+#include "ArchiveLimitCases.h"
 #include "LogCapture.h"
 
 #include <QDir>
@@ -415,6 +416,79 @@ TEST_F(Document, WriteIsAtomicAndLogs)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("🛑 Couldn't write file, error: ")));
     EXPECT_EQ(TallyquillDocument::read(path)->changelog()->id(), second.changelog()->id());
+}
+
+TEST_F(Document, ASaveJustPastAReadLimitIsRefusedAndTheSaveWithinItOpensAgain)
+{
+    // A document with a picture and coloured, linked text in its rich-text
+    // template, saved with each limit lowered to just what it needs and to
+    // one less.
+    const ChangelogPtr changelog = fullChangelog();
+    AttributedString pictured(QStringLiteral("{{appName}} with a picture: \uFFFC and a link"));
+    TextAttributes picture;
+    picture.attachment = TextAttachment{QStringLiteral("logo.png"), QByteArray(20000, 'p'), 64, 64};
+    pictured.setAttributes(28, 1, picture);
+    TextAttributes link;
+    link.link = QStringLiteral("https://example.com/notes");
+    link.foregroundColor = QColor(10, 20, 200);
+    pictured.setAttributes(36, 4, link);
+    changelog->templates().value(QStringLiteral("Rich Text"))->setContentRTFD(pictured);
+    const TallyquillDocument document(changelog);
+    const QByteArray standard = *document.fileContents();
+    const QByteArray previous = *TallyquillDocument(Changelog::create()).fileContents();
+
+    for (const test::ArchiveLimitCase &limit : test::kArchiveLimitCases) {
+        SCOPED_TRACE(limit.name);
+        const std::uint64_t least = test::leastAccepted(
+            [&](std::uint64_t value) { return document.fileContents(nullptr, limit.with(value)).has_value(); });
+        const std::uint64_t readable = test::leastAccepted([&](std::uint64_t value) {
+            return TallyquillDocument::fromData(standard, nullptr, limit.with(value)).has_value();
+        });
+        ASSERT_GT(least, 0u);
+        // Nesting is counted with room to spare: an object used in several
+        // places counts as deep as its deepest use, wherever it is read.
+        if (std::string_view(limit.name) == "object nesting")
+            EXPECT_GE(least, readable);
+        else
+            EXPECT_EQ(least, readable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notes.tallyquill"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(previous), previous.size());
+        }
+
+        // Just past it: nothing written, the previous file as it was, and
+        // the reason in the error and the log.
+        test::LogCapture logs;
+        DocumentError error;
+        EXPECT_FALSE(document.write(path, &error, limit.with(least - 1)));
+        EXPECT_EQ(error.kind, DocumentError::Kind::TooLarge);
+        EXPECT_EQ(error.description, QStringLiteral("The document is too large to be opened again, so it was not "
+                                                    "written. Removing releases or pictures makes it smaller."));
+        EXPECT_FALSE(error.detail.isEmpty());
+        const QStringList lines = logs.texts(kGlobal, LogLevel::Error);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("🛑 Couldn't write file, error: The document is too large")));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), previous);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("notes.tallyquill")});
+        EXPECT_FALSE(document.fileContents(nullptr, limit.with(least - 1)).has_value());
+
+        // Just within it: written, and it opens again with the same limits.
+        ASSERT_TRUE(document.write(path, &error, limit.with(least)));
+        const std::optional<TallyquillDocument> read = TallyquillDocument::read(path, &error, limit.with(least));
+        ASSERT_TRUE(read.has_value()) << error.detail.toStdString();
+        EXPECT_EQ(read->changelog()->id(), changelog->id());
+        const AttributedString readBack = read->changelog()->templates().value(QStringLiteral("Rich Text"))->contentRTFD();
+        EXPECT_EQ(readBack.text(), pictured.text());
+        ASSERT_TRUE(readBack.attributesAt(28).attachment.has_value());
+        EXPECT_EQ(readBack.attributesAt(28).attachment->data, picture.attachment->data);
+    }
 }
 
 TEST_F(Document, StartPanelOfNewAndOpenedDocuments)
