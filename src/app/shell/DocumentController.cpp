@@ -253,7 +253,7 @@ bool DocumentController::writeTo(DocumentWindow *window, const QString &path)
         m_watcher->removePath(previous);
     watch(window);
     m_autosaveDeadlines.remove(window);
-    m_recovery->remove(m_recoveryIds.value(window));
+    dropRecoveryCopy(m_recoveryIds.value(window));
     m_recentFiles->add(window->filePath());
     emit windowStateChanged();
     return true;
@@ -297,7 +297,7 @@ bool DocumentController::revert(DocumentWindow *window)
     window->setEdited(false);
     m_stamps.insert(window, stamp);
     m_autosaveDeadlines.remove(window);
-    m_recovery->remove(m_recoveryIds.value(window));
+    dropRecoveryCopy(m_recoveryIds.value(window));
     emit windowStateChanged();
     return true;
 }
@@ -322,7 +322,7 @@ bool DocumentController::canClose(DocumentWindow *window)
 
 void DocumentController::windowClosing(DocumentWindow *window)
 {
-    m_recovery->remove(m_recoveryIds.take(window));
+    dropRecoveryCopy(m_recoveryIds.take(window));
     m_autosaveDeadlines.remove(window);
     m_stamps.remove(window);
     if (!window->filePath().isEmpty())
@@ -376,8 +376,29 @@ void DocumentController::autosave(DocumentWindow *window)
         return;
     // Written off the main thread from a copy taken now, so that typing goes
     // on while a large document is archived.
-    m_recovery->writeLater(m_recoveryIds.value(window), window->filePath(), window->displayName(),
-                           window->document()->snapshot());
+    const QString id = m_recoveryIds.value(window);
+    m_recovery->writeLater(id, window->filePath(), window->displayName(), window->document()->snapshot(),
+                           [this, id](const QString &error) {
+                               QMetaObject::invokeMethod(
+                                   this, [this, id, error] { recoveryCopyRefused(id, error); }, Qt::QueuedConnection);
+                           });
+}
+
+void DocumentController::recoveryCopyRefused(const QString &id, const QString &error)
+{
+    DocumentWindow *window = m_recoveryIds.key(id);
+    if (!window || m_recoveryRefusalsShown.contains(id))
+        return;
+    m_recoveryRefusalsShown.insert(id);
+    m_dialogs.showMessage(window, tr("Autosave"),
+                          tr("The unsaved changes of “%1” can’t be kept for recovery.").arg(window->displayName()),
+                          error);
+}
+
+void DocumentController::dropRecoveryCopy(const QString &id)
+{
+    m_recovery->remove(id);
+    m_recoveryRefusalsShown.remove(id);
 }
 
 void DocumentController::offerRecovery()

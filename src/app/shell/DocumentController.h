@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -114,6 +115,10 @@ private:
     void offerReload(DocumentWindow *window);
     void scheduleAutosave(DocumentWindow *window);
     void autosave(DocumentWindow *window);
+    // The recovery copy of `id` could not be made: told once until the copy
+    // is dropped (the document saved, reverted or closed).
+    void recoveryCopyRefused(const QString &id, const QString &error);
+    void dropRecoveryCopy(const QString &id);
     QString nextUntitledName();
     void trackFocus();
 
@@ -131,6 +136,8 @@ private:
     QPointer<DocumentWindow> m_focused;
     QPointer<SettingsWindow> m_settings;
     QHash<DocumentWindow *, QString> m_recoveryIds;
+    // Recovery ids whose refused copy the user was told about.
+    QSet<QString> m_recoveryRefusalsShown;
     // When the oldest edit not yet in a recovery copy must be autosaved.
     QHash<DocumentWindow *, QDeadlineTimer> m_autosaveDeadlines;
     // The file of each window as it was read or last written.

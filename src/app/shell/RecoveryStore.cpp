@@ -68,7 +68,7 @@ bool RecoveryStore::write(const QString &id, const QString &originalPath, const 
 }
 
 void RecoveryStore::writeLater(const QString &id, const QString &originalPath, const QString &displayName,
-                               Contents contents)
+                               Contents contents, Refused refused)
 {
     if (!ensureSession()) {
         Logger::global().error(QStringLiteral("🛑 Could not write the recovery copy of ") + displayName);
@@ -79,12 +79,15 @@ void RecoveryStore::writeLater(const QString &id, const QString &originalPath, c
         const QMutexLocker lock(&m_mutex);
         generation = m_generations.value(id);
     }
-    m_writer.start([this, id, originalPath, displayName, generation, contents = std::move(contents)] {
+    m_writer.start([this, id, originalPath, displayName, generation, contents = std::move(contents),
+                    refused = std::move(refused)] {
         QString error;
         const QByteArray data = contents(&error);
         if (data.isEmpty()) {
             Logger::global().error(QStringLiteral("🛑 Could not autosave ") + displayName + QStringLiteral(": ")
                                    + error);
+            if (refused)
+                refused(error);
             return;
         }
         writeFiles(id, originalPath, displayName, data, generation);

@@ -40,9 +40,13 @@ public:
     // Writes (atomically) the autosaved copy of one document.
     bool write(const QString &id, const QString &originalPath, const QString &displayName, const QByteArray &data);
     // The same on the store's thread, which calls `contents` for the bytes
-    // (empty, with the reason, when there are none); returns at once.
+    // (empty, with the reason, when there are none); returns at once. When
+    // there are none, the earlier copy stays and `refused` is called with
+    // the reason, on the store's thread.
     using Contents = std::function<QByteArray(QString *error)>;
-    void writeLater(const QString &id, const QString &originalPath, const QString &displayName, Contents contents);
+    using Refused = std::function<void(const QString &error)>;
+    void writeLater(const QString &id, const QString &originalPath, const QString &displayName, Contents contents,
+                    Refused refused = {});
     // Deletes the copy of one document; a copy still being written when
     // this is called is never put in place.
     void remove(const QString &id);

@@ -318,6 +318,35 @@ TEST_F(DocumentControllerTest, AutosaveComesAtTheLatestTheLongestDelayAfterTheFi
     ASSERT_TRUE(controller->save(window));
 }
 
+TEST_F(DocumentControllerTest, ARecoveryCopyThatCannotBeMadeIsToldOnceUntilTheDocumentIsSaved)
+{
+    controller->setAutosaveDelays(0.05, 0.2);
+    const QString path = writeFile(QStringLiteral("large.tallyquill"), "doc:large");
+    DocumentWindow *window = controller->openFile(path);
+    const auto editAndAutosave = [&] {
+        window->document()->sendEdit();
+        QDeadlineTimer pause(300);
+        while (!pause.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        controller->recoveryStore().waitForWrites();
+        QCoreApplication::processEvents();
+    };
+    documentOf(window)->failWrite = true;
+    for (int keystroke = 0; keystroke < 3; ++keystroke)
+        editAndAutosave();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("Autosave | The unsaved changes of “large.tallyquill” can’t be kept for recovery. | disk full"));
+    EXPECT_EQ(contents(path), QByteArray("doc:large"));
+
+    // Saved, then too large again: told again.
+    documentOf(window)->failWrite = false;
+    ASSERT_TRUE(controller->save(window));
+    documentOf(window)->failWrite = true;
+    editAndAutosave();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
 TEST_F(DocumentControllerTest, TheFirstSaveProposesAFolderThatExists)
 {
     QTemporaryDir home;
