@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -47,6 +48,8 @@ public:
     void post(std::function<void()> task)
     {
         const std::lock_guard<std::mutex> locked(m_lock);
+        if (m_postsBeforeFailure >= 0 && m_postsBeforeFailure-- == 0)
+            throw std::bad_alloc();
         m_tasks.push_back(std::move(task));
         if (m_waiting > m_woken) {
             ++m_woken;
@@ -59,6 +62,14 @@ public:
                 // The helpers there are take it in their turn.
             }
         }
+    }
+
+    // For tests: the post after `posts` more throws std::bad_alloc, as one
+    // that finds no memory for its task does.
+    void failPostAfter(int posts)
+    {
+        const std::lock_guard<std::mutex> locked(m_lock);
+        m_postsBeforeFailure = posts;
     }
 
 private:
@@ -91,6 +102,7 @@ private:
     int m_waiting = 0; // helpers waiting for a task
     int m_woken = 0;   // of them, those woken and not yet up
     const int m_limit = std::max(1, QThread::idealThreadCount() - 1);
+    int m_postsBeforeFailure = -1; // none fails
 };
 
 } // namespace sideBySide
@@ -101,7 +113,9 @@ private:
 // free, after those that jobs before it asked for; it never waits for one.
 // Returns when every part has returned, also when one throws: no part runs
 // after the call, and the first exception is thrown again here once all
-// parts are done. Parts must share nothing they write.
+// parts are done. A helper that cannot be asked for (no memory for the
+// request) leaves its share to the threads already at work: every part still
+// runs, and nothing is thrown for it. Parts must share nothing they write.
 template<class Run>
 void runSideBySide(qsizetype parts, const Run &run)
 {
@@ -143,15 +157,22 @@ void runSideBySide(qsizetype parts, const Run &run)
         job->helpersDone.notify_all();
     };
     for (qsizetype helper = 0; helper < asked; ++helper) {
-        pool.post([job, work, through, helper] {
-            if (job->taken[size_t(helper)].exchange(true))
-                return;
-            work();
-            through();
-        });
+        try {
+            pool.post([job, work, through, helper] {
+                if (job->taken[size_t(helper)].exchange(true))
+                    return;
+                work();
+                through();
+            });
+        } catch (...) {
+            // The helpers asked for so far may be at work already: the job
+            // goes on without more of them.
+            break;
+        }
     }
     work();
-    // Helpers not taken up by now are let go: no part is left for them.
+    // Helpers not taken up by now, or never asked for, are let go: no part
+    // is left for them.
     for (qsizetype helper = 0; helper < asked; ++helper) {
         if (!job->taken[size_t(helper)].exchange(true))
             through();

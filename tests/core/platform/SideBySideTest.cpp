@@ -88,6 +88,37 @@ TEST(SideBySide, TakesResultsInTheOrderOfTheirParts)
     EXPECT_EQ(taken, (std::vector<qsizetype>{0, 1, 2}));
 }
 
+// A helper that cannot be asked for (no memory for the request) leaves its
+// share to the threads at work: every part runs once, none after the call
+// returns, and nothing is thrown for it.
+TEST(SideBySide, AHelperThatCannotBeAskedForLeavesItsShareToTheOthers)
+{
+    sideBySide::Helpers &helpers = sideBySide::Helpers::instance();
+    if (helpers.limit() < 2)
+        GTEST_SKIP() << "one helper only";
+    for (const int failing : {0, 1}) {
+        constexpr qsizetype parts = 12;
+        std::vector<std::atomic<int>> runs(parts);
+        std::atomic<int> running = 0;
+        helpers.failPostAfter(failing);
+        EXPECT_NO_THROW(runSideBySide(parts, [&](qsizetype part) {
+            ++running;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ++runs[size_t(part)];
+            --running;
+        })) << "post " << failing << " failed";
+        EXPECT_EQ(running, 0) << "post " << failing << " failed";
+        for (qsizetype part = 0; part < parts; ++part)
+            EXPECT_EQ(runs[size_t(part)], 1) << "part " << part << ", post " << failing << " failed";
+    }
+    helpers.failPostAfter(-1);
+    // Later jobs ask for helpers as before.
+    std::vector<std::atomic<int>> runs(4);
+    runSideBySide(4, [&](qsizetype part) { ++runs[size_t(part)]; });
+    for (const std::atomic<int> &count : runs)
+        EXPECT_EQ(count, 1);
+}
+
 // Jobs running at the same time share the machine's threads: besides the
 // threads that started them, no more than the machine has less one.
 TEST(SideBySide, JobsTogetherKeepToTheMachinesThreads)
