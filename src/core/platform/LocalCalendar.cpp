@@ -7,7 +7,13 @@ namespace tq {
 
 LocalCalendar::LocalCalendar()
 {
-    tzset();
+    // Once for the process: each reading takes a lock of the whole process,
+    // and fillings on several threads make calendars at once.
+    static const bool zoneRead = [] {
+        tzset();
+        return true;
+    }();
+    Q_UNUSED(zoneRead);
 }
 
 QDate LocalCalendar::day(const QDateTime &moment) const

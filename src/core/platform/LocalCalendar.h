@@ -7,9 +7,10 @@ namespace tq {
 
 // The calendar days of moments in the user's own time zone, for one job
 // that converts many of them (a filling), on as many threads as it likes.
-// The time zone is read once, when the calendar is made; Qt's own
-// conversion reads it again for every moment, each time under one lock for
-// the whole process.
+// The time zone is read once for the process, when the first calendar is
+// made (a program that changes it later reads it again with tzset()); Qt's
+// own conversion reads it again for every moment, each time under one lock
+// for the whole process.
 class LocalCalendar
 {
 public:
