@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -171,36 +172,49 @@ QString stagingPath(const QString &path, QStringView what)
                   + QUuid::createUuid().toString(QUuid::Id128));
 }
 
-bool replaceFile(const QString &path, const QByteArray &data, QString *errorText)
-{
-    return replaceFile(path, QByteArrayList{data}, errorText);
-}
+namespace {
 
-bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText)
+// What a new file may take the place of: nothing, or a regular file that may
+// be written.
+bool mayReplaceWithFile(const QString &path, const QString &, QString *errorText)
 {
-    const auto fail = [errorText](int problem) {
-        setError(errorText, QString::fromLocal8Bit(std::strerror(problem)));
-        return false;
-    };
-    const QFileInfo destination(path);
-    const QByteArray name = QFile::encodeName(destination.absoluteFilePath());
+    const QByteArray name = QFile::encodeName(path);
     struct stat existing {};
-    const bool exists = ::lstat(name.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return fail(EISDIR);
-    if (exists && !S_ISREG(existing.st_mode)) {
+    if (::lstat(name.constData(), &existing) != 0)
+        return true;
+    if (S_ISDIR(existing.st_mode)) {
+        setError(errorText, QString::fromLocal8Bit(std::strerror(EISDIR)));
+        return false;
+    }
+    if (!S_ISREG(existing.st_mode)) {
         setError(errorText, tr("It is a link, a pipe, a device or a socket, not a file."));
         return false;
     }
-    if (exists && ::access(name.constData(), W_OK) != 0)
-        return fail(errno);
+    if (::access(name.constData(), W_OK) != 0) {
+        setError(errorText, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
 
-    const QByteArray staged = QFile::encodeName(stagingPath(path, u"new"));
-    const int fd = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        return fail(errno);
-    // The file replaced is given back to the system after the rename.
-    const int old = exists ? holdStorage(name) : -1;
+} // namespace
+
+StagedFile stageFile(const QString &path, const QByteArrayList &pieces, QString *errorText)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (!mayReplaceWithFile(target, target, errorText))
+        return {};
+    struct stat existing {};
+    const bool exists = ::lstat(QFile::encodeName(target).constData(), &existing) == 0;
+
+    const QString staging = stagingPath(path, u"new");
+    const int fd =
+        ::open(QFile::encodeName(staging).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        setError(errorText, QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    StagedFile staged(staging, target, mayReplaceWithFile);
     int problem = 0;
     if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
         problem = errno;
@@ -215,13 +229,22 @@ bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *err
     }
     if (::close(fd) != 0 && problem == 0)
         problem = errno;
-    if (problem == 0 && ::rename(staged.constData(), name.constData()) != 0)
-        problem = errno;
-    letGo(old, problem == 0);
-    if (problem == 0)
-        return true;
-    ::unlink(staged.constData());
-    return fail(problem);
+    if (problem != 0) {
+        setError(errorText, QString::fromLocal8Bit(std::strerror(problem)));
+        return {};
+    }
+    return staged;
+}
+
+bool replaceFile(const QString &path, const QByteArray &data, QString *errorText)
+{
+    return replaceFile(path, QByteArrayList{data}, errorText);
+}
+
+bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText)
+{
+    StagedFile staged = stageFile(path, pieces, errorText);
+    return !staged.isNull() && staged.commit(errorText);
 }
 
 bool removePath(const QString &path)

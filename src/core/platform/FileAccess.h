@@ -1,8 +1,11 @@
 #pragma once
 
+#include "StagedFile.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,15 +39,20 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, L
 // "new"): ".<name>.<what>-<random>".
 QString stagingPath(const QString &path, QStringView what);
 
-// Puts `data` at `path` whole: it is written to a hidden file beside `path`
-// that is then renamed over it, so a reader finds the old file or the whole
-// new one, and a failed write leaves the old one as it was. The new file
-// keeps the permissions of the file it replaces; a file made anew gets
-// those the user's umask leaves. Nothing is forced to disk before the
-// rename: this serves files that can be made again (published files), not
-// documents. Only nothing or a writable regular file is replaced; false
-// with the system's wording in `errorText` otherwise. The storage of the
-// file replaced is given back to the system later (LateClose).
+// Writes `pieces` one after the other as a new file for `path`, under a
+// hidden name beside it, to be put in place by StagedFile::commit(), which
+// replaces only nothing or a writable regular file. The new file keeps the
+// permissions of the file there now; a file made anew gets those the user's
+// umask leaves. Nothing is forced to disk: this serves files that can be
+// made again (published files), not documents. Null with the system's
+// wording in `errorText` when the file cannot be written, or what stands at
+// `path` may not be replaced; nothing is left beside `path` then.
+StagedFile stageFile(const QString &path, const QByteArrayList &pieces, QString *errorText = nullptr);
+
+// Puts `data` at `path` whole: stageFile() and StagedFile::commit(), so a
+// reader finds the old file or the whole new one, and a failed write leaves
+// the old one as it was. The storage of the file replaced is given back to
+// the system later (LateClose).
 bool replaceFile(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 // The same with the data in consecutive pieces, written one after the other.
 bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText = nullptr);

@@ -307,52 +307,16 @@ QString refusedText(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-// A hidden name beside `path` that nothing uses yet.
-// Moves the finished `staged` file or folder to `path`. What was at `path`
-// is kept aside until then, and removed only when it is still something the
-// writers may replace once it is out of the way.
-bool commitIntoPlace(const QString &staged, const QString &path, QString *errorText)
+// What a new package or rich-text file may take the place of, as
+// StagedFile::commit() asks it.
+bool mayGiveWay(const QString &path, const QString &destination, QString *errorText)
 {
-    const QFileInfo destination(path);
-    const QString target = destination.absoluteFilePath();
-    QString backup;
-    if (destination.exists() || destination.isSymLink()) {
-        backup = FileAccess::stagingPath(path, u"old");
-        if (!QDir().rename(target, backup)) {
-            if (errorText)
-                *errorText = tr("The existing file could not be replaced.");
-            return false;
-        }
-        if (!mayReplace(backup)) {
-            QDir().rename(backup, target);
-            if (errorText)
-                *errorText = refusedText(target);
-            return false;
-        }
-    }
-    if (!QDir().rename(staged, target)) {
-        if (!backup.isEmpty())
-            QDir().rename(backup, target);
-        if (errorText)
-            *errorText = tr("The rich-text package could not be moved into place.");
-        return false;
-    }
-    if (!backup.isEmpty())
-        FileAccess::removePath(backup);
-    return true;
+    if (mayReplace(path))
+        return true;
+    if (errorText)
+        *errorText = refusedText(destination);
+    return false;
 }
-
-// Removes a staging folder or file unless it was moved into place.
-struct StagingGuard
-{
-    QString path;
-    bool keep = false;
-    ~StagingGuard()
-    {
-        if (!keep && !path.isEmpty())
-            FileAccess::removePath(path);
-    }
-};
 
 using AttachmentFiles = QList<std::pair<QString, QByteArray>>;
 
@@ -379,104 +343,103 @@ AttachmentFiles attachmentFiles(const AttributedString &text, const QStringList 
     return files;
 }
 
-// Writes a package whose "TXT.rtf" `writeText` fills, with the attachment
-// files beside it: both package writes go through here, with every promise
-// RtfdPackage::write makes.
-bool writePackage(const QString &path, const std::function<bool(QIODevice *)> &writeText,
-                  const AttachmentFiles &attachments, QString *errorText,
-                  const std::function<bool(const QString &)> &beforeCommit)
+// Stages a package whose "TXT.rtf" `writeText` fills, with the attachment
+// files beside it, with every promise RtfdPackage::stage makes.
+StagedFile stagePackage(const QString &path, const std::function<bool(QIODevice *)> &writeText,
+                        const AttachmentFiles &attachments, QString *errorText)
 {
     const QFileInfo destination(path);
     const QString parent = destination.absolutePath();
     if (!QFileInfo(parent).isDir()) {
         if (errorText)
             *errorText = tr("The folder of the rich-text package does not exist.");
-        return false;
+        return {};
     }
-    if (!mayReplace(destination.absoluteFilePath())) {
-        if (errorText)
-            *errorText = refusedText(destination.absoluteFilePath());
-        return false;
-    }
+    if (!mayGiveWay(destination.absoluteFilePath(), destination.absoluteFilePath(), errorText))
+        return {};
     // Made like any new folder, so the user's umask gives its permissions.
-    StagingGuard staging{FileAccess::stagingPath(path, u"new")};
-    if (!QDir().mkdir(staging.path)) {
+    const QString stagingPath = FileAccess::stagingPath(path, u"new");
+    if (!QDir().mkdir(stagingPath)) {
         if (errorText)
             *errorText = tr("The rich-text package could not be made in %1.").arg(QDir::toNativeSeparators(parent));
-        staging.path.clear();
-        return false;
+        return {};
     }
-    const QDir stagingDir(staging.path);
+    StagedFile staged(stagingPath, destination.absoluteFilePath(), mayGiveWay);
+    const QDir stagingDir(stagingPath);
     if (!writeFile(stagingDir.filePath(kTextFileName), writeText, errorText))
-        return false;
+        return {};
     for (const auto &[name, data] : attachments) {
         if (!writeFile(stagingDir.filePath(name), data, errorText))
-            return false;
+            return {};
     }
-
-    if (beforeCommit && !beforeCommit(staging.path)) {
-        if (errorText)
-            *errorText = tr("The rich-text package could not be completed.");
-        return false;
-    }
-    if (!commitIntoPlace(staging.path, path, errorText))
-        return false;
-    staging.keep = true;
-    return true;
+    return staged;
 }
 
-// Writes one rich-text file that `writeText` fills, with every promise
-// writeRichTextFile makes.
-bool writeSingleFile(const QString &path, const std::function<bool(QIODevice *)> &writeText, QString *errorText)
+// Stages one rich-text file that `writeText` fills, with every promise
+// stageRichTextFile makes.
+StagedFile stageSingleFile(const QString &path, const std::function<bool(QIODevice *)> &writeText, QString *errorText)
 {
     const QFileInfo destination(path);
     if (!QFileInfo(destination.absolutePath()).isDir()) {
         if (errorText)
             *errorText = tr("The folder of the rich-text file does not exist.");
-        return false;
+        return {};
     }
-    if (!mayReplace(destination.absoluteFilePath())) {
-        if (errorText)
-            *errorText = refusedText(destination.absoluteFilePath());
-        return false;
-    }
-    StagingGuard staging{FileAccess::stagingPath(path, u"new")};
-    QFile file(staging.path);
+    if (!mayGiveWay(destination.absoluteFilePath(), destination.absoluteFilePath(), errorText))
+        return {};
+    const QString stagingPath = FileAccess::stagingPath(path, u"new");
+    QFile file(stagingPath);
     // A new file, so the user's umask gives its permissions.
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
         if (errorText)
             *errorText = file.errorString();
-        staging.path.clear();
-        return false;
+        return {};
     }
+    StagedFile staged(stagingPath, destination.absoluteFilePath(), mayGiveWay);
     file.close();
-    if (!writeFile(staging.path, writeText, errorText))
-        return false;
-    if (!commitIntoPlace(staging.path, path, errorText))
-        return false;
-    staging.keep = true;
-    return true;
+    if (!writeFile(stagingPath, writeText, errorText))
+        return {};
+    return staged;
 }
 
 } // namespace
 
-bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
-                        const std::function<bool(const QString &)> &beforeCommit)
+StagedFile RtfdPackage::stage(const AttributedString &text, const QString &path, QString *errorText)
 {
     // Written to its file as its parts are made side by side.
     const QStringList names = attachmentFileNames(text);
     const auto writeText = [&](QIODevice *file) {
         return RtfWriter::encode(file, text, RtfWriter::Attachments::PackageFiles, names);
     };
-    return writePackage(path, writeText, attachmentFiles(text, names), errorText, beforeCommit);
+    return stagePackage(path, writeText, attachmentFiles(text, names), errorText);
 }
 
-bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
+bool RtfdPackage::write(const AttributedString &text, const QString &path, QString *errorText,
+                        const std::function<bool(const QString &)> &beforeCommit)
+{
+    StagedFile staged = stage(text, path, errorText);
+    if (staged.isNull())
+        return false;
+    if (beforeCommit && !beforeCommit(staged.stagingPath())) {
+        if (errorText)
+            *errorText = tr("The rich-text package could not be completed.");
+        return false;
+    }
+    return staged.commit(errorText);
+}
+
+StagedFile stageRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
 {
     const auto writeText = [&text](QIODevice *file) {
         return RtfWriter::encode(file, text, RtfWriter::Attachments::Embedded);
     };
-    return writeSingleFile(path, writeText, errorText);
+    return stageSingleFile(path, writeText, errorText);
+}
+
+bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText)
+{
+    StagedFile staged = stageRichTextFile(text, path, errorText);
+    return !staged.isNull() && staged.commit(errorText);
 }
 
 std::optional<AttributedString> readRichTextFile(const QString &path, QString *errorText)

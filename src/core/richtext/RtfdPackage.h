@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StagedFile.h"
 #include "richtext/AttributedString.h"
 
 #include <QString>
@@ -21,17 +22,22 @@ public:
     // or a device there is never read, nor waited on.
     static std::optional<AttributedString> read(const QString &path, QString *errorText = nullptr);
 
-    // Writes `text` as a package at `path`, its RTF handed to "TXT.rtf" as
+    // Writes `text` as a package for `path`, its RTF handed to "TXT.rtf" as
     // it is made, a long text on several threads (RtfWriter::encode). The
-    // package is built in a hidden folder beside `path` and moved into place
-    // only when complete; an existing package at `path` stays as it was when
-    // anything fails. Only nothing, a regular file or a package (see
-    // isPackage) is ever replaced: any other folder, a link or a device at
-    // `path` fails the write and is left untouched. The package gets the
-    // permissions the user's umask gives new folders and files.
+    // package is built in full in a hidden folder beside `path`, which
+    // StagedFile::commit() moves into place. Only nothing, a regular file or
+    // a package (see isPackage) is ever replaced, as `path` holds when the
+    // package is made and again when it is committed: any other folder, a
+    // link or a device at `path` fails and is left untouched. The package
+    // gets the permissions the user's umask gives new folders and files.
+    // Null with the reason in `errorText` on failure, leaving nothing beside
+    // `path`. Only reads `text`, which nothing may change meanwhile.
+    static StagedFile stage(const AttributedString &text, const QString &path, QString *errorText = nullptr);
+
+    // Stages and commits a package at once: either the whole new package is
+    // in place afterwards, or what was there before is as it was.
     // `beforeCommit` (for checks and tests) sees the finished staging folder
-    // and can refuse it by returning false. Only reads `text`, which nothing
-    // may change meanwhile.
+    // and can refuse it by returning false.
     static bool write(const AttributedString &text, const QString &path, QString *errorText = nullptr,
                       const std::function<bool(const QString &stagingPath)> &beforeCommit = {});
 
@@ -55,11 +61,13 @@ std::optional<AttributedString> readRichTextFile(const QString &path, QString *e
 QByteArray richTextFileData(const AttributedString &text);
 std::optional<AttributedString> readRichTextData(const QByteArray &data, QString *errorText = nullptr);
 
-// Writes `text` at `path` as one RTF file with its PNG and JPEG pictures
-// inlined, the form word processors open, made as RtfdPackage::write makes
-// its text. Replaced whole or not at all, and only where RtfdPackage::write
-// would replace too (nothing, a regular file or a package). The file gets
-// the permissions of the user's umask.
+// Writes `text` for `path` as one RTF file with its PNG and JPEG pictures
+// inlined, the form word processors open, made as RtfdPackage::stage makes
+// its text, in full beside `path` for StagedFile::commit(); it replaces only
+// what RtfdPackage::stage would (nothing, a regular file or a package). The
+// file gets the permissions of the user's umask.
+StagedFile stageRichTextFile(const AttributedString &text, const QString &path, QString *errorText = nullptr);
+// Stages and commits it at once: replaced whole or not at all.
 bool writeRichTextFile(const AttributedString &text, const QString &path, QString *errorText = nullptr);
 
 } // namespace tq
