@@ -247,6 +247,40 @@ bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *err
     return !staged.isNull() && staged.commit(errorText);
 }
 
+bool anyInsideAnother(const QStringList &paths)
+{
+    // Each folder that exists along a path, with the names below it.
+    struct Anchor
+    {
+        dev_t device;
+        ino_t inode;
+        QStringList below;
+        qsizetype path;
+    };
+    std::vector<Anchor> anchors;
+    for (qsizetype p = 0; p < paths.size(); ++p) {
+        const QStringList names = QDir::cleanPath(paths[p]).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QStringList below;
+        for (qsizetype depth = names.size(); depth >= 0; --depth) {
+            const QString folder = QLatin1Char('/') + names.first(depth).join(QLatin1Char('/'));
+            struct stat info {};
+            if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                anchors.push_back({info.st_dev, info.st_ino, below, p});
+            if (depth > 0)
+                below.prepend(names[depth - 1].toCaseFolded());
+        }
+    }
+    for (const Anchor &outer : anchors) {
+        for (const Anchor &inner : anchors) {
+            if (outer.path != inner.path && outer.device == inner.device && outer.inode == inner.inode
+                && outer.below.size() < inner.below.size()
+                && std::equal(outer.below.begin(), outer.below.end(), inner.below.begin()))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool removePath(const QString &path)
 {
     if (kindAt(path) != Kind::Folder) {

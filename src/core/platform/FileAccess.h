@@ -57,6 +57,15 @@ bool replaceFile(const QString &path, const QByteArray &data, QString *errorText
 // The same with the data in consecutive pieces, written one after the other.
 bool replaceFile(const QString &path, const QByteArrayList &pieces, QString *errorText = nullptr);
 
+// Whether one of the absolute `paths` lies inside another where the file
+// system leads them: through linked folders and bind mounts as well. Each
+// folder that exists along a path counts by its device and inode; the names
+// below it are compared without regard to case, so names that differ only in
+// case count as one, as on a drive that ignores case (elsewhere a harmless
+// error for a caller that then writes them one after the other). A path is
+// not inside itself, nor inside another way to the same place.
+bool anyInsideAnother(const QStringList &paths);
+
 // Removes the file, link or folder at `path`; a folder goes with all it
 // holds, and links inside it are removed, never followed. The names are gone
 // when it returns; the storage of large files may be given back later

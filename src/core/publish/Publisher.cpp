@@ -99,13 +99,6 @@ QString startFolderOf(const std::optional<QUrl> &destination, const std::optiona
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-// A published file is replaced whole, like the rich-text packages, and is
-// not forced to disk: publishing makes it again.
-bool writeText(const QString &path, const FilledText &filled, QString *error)
-{
-    return FileAccess::replaceFile(path, filled.utf8, error);
-}
-
 ChooserRequest destinationRequest(const QString &message, const QString &proposedName, const QString &startFolder)
 {
     ChooserRequest request;
@@ -187,6 +180,7 @@ struct Publisher::Job
     int limit = 0;
     // What the filling and writing did.
     std::optional<QString> fillError;
+    StagedFile staged; // the new file, beside its place
     QString writeError;
     bool written = false;
 };
@@ -200,22 +194,6 @@ void endAccess(const QString &destination)
     Logger::global().debug(QStringLiteral("fileURL.stopAccessingSecurityScopedResource(") + destination);
 }
 
-// Whether one of the paths is another or lies inside it. A run has a few
-// targets: each pair is looked at.
-bool anyOverlap(const QStringList &paths)
-{
-    const auto within = [](const QString &path, const QString &folder) {
-        return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
-    };
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        for (qsizetype j = i + 1; j < paths.size(); ++j) {
-            if (paths[i] == paths[j] || within(paths[i], paths[j]) || within(paths[j], paths[i]))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
@@ -225,7 +203,7 @@ QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const 
     QList<Outcome> result;
     result.reserve(count);
 
-    // Targets that write the same place, or inside another's package, are
+    // When a target writes inside another's package, the targets are
     // published one after the other.
     QStringList places;
     for (const PublishTargetPtr &target : targets) {
@@ -234,16 +212,19 @@ QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const 
         if (classify(destination) == DestinationKind::Local)
             places.append(QDir::cleanPath(destination->toLocalFile()));
     }
-    if (count < 2 || anyOverlap(places)) {
+    if (count < 2 || FileAccess::anyInsideAnother(places)) {
         for (const PublishTargetPtr &target : targets)
             result.append(publishTarget(changelog, *target, messages));
         return result;
     }
 
     // Otherwise the checks come first, in turn; then the targets that passed
-    // them are filled and written side by side; then their outcomes are made
-    // in turn. The lines of each target are held until its turn, so the log
-    // reads as if the targets had been published one after the other.
+    // them are filled and their files written beside their places, side by
+    // side; then, in turn, each file is put in place and its target's
+    // outcome made. Targets that reach one place (through a link, say) thus
+    // leave the later one's file, as publishing them in turn would. The lines
+    // of each target are held until its turn, so the log reads as if the
+    // targets had been published one after the other.
     const auto n = static_cast<size_t>(count);
     std::vector<Job> jobs(n);
     std::vector<std::optional<Outcome>> outcomes(n);
@@ -257,10 +238,12 @@ QList<Publisher::Outcome> Publisher::publishTargets(Changelog &changelog, const 
     std::stable_partition(ready.begin(), ready.end(), [&](size_t i) { return jobs[i].richText; });
     runSideBySide(qsizetype(ready.size()), [&](qsizetype r) {
         const size_t i = ready[size_t(r)];
-        lines[i].hold([&] { fillAndWrite(changelog, jobs[i]); });
+        lines[i].hold([&] { fillAndStage(changelog, jobs[i]); });
     });
     for (size_t i = 0; i < n; ++i) {
         lines[i].send();
+        if (!outcomes[i])
+            commit(jobs[i]);
         result.append(outcomes[i] ? *outcomes[i] : finish(jobs[i]));
     }
     return result;
@@ -272,7 +255,8 @@ Publisher::Outcome Publisher::publishTarget(Changelog &changelog, PublishTarget 
     Job job;
     if (std::optional<Outcome> outcome = prepare(changelog, target, messages, job))
         return *outcome;
-    fillAndWrite(changelog, job);
+    fillAndStage(changelog, job);
+    commit(job);
     return finish(job);
 }
 
@@ -356,7 +340,7 @@ std::optional<Publisher::Outcome> Publisher::prepare(Changelog &changelog, Publi
     return std::nullopt;
 }
 
-void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
+void Publisher::fillAndStage(const Changelog &changelog, Job &job) const
 {
     if (!job.richText) {
         FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
@@ -364,7 +348,9 @@ void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
             job.fillError = filled.error;
             return;
         }
-        job.written = writeText(job.path, filled, &job.writeError);
+        // Replaced whole, like the rich-text files, and not forced to disk:
+        // publishing makes it again.
+        job.staged = FileAccess::stageFile(job.path, filled.utf8, &job.writeError);
         TemplateBuilder::Utf8Pool::standard().giveAll(std::move(filled.utf8));
         return;
     }
@@ -376,9 +362,15 @@ void Publisher::fillAndWrite(const Changelog &changelog, Job &job) const
     // A name ending in ".rtf" is one RTF file, which every word processor
     // opens; anything else is a package.
     const bool singleFile = QFileInfo(job.path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
-    job.written = !singleFile                ? m_backend.writeRtfdPackage(filled, job.path, &job.writeError)
-                  : m_backend.writeRtfFile ? m_backend.writeRtfFile(filled, job.path, &job.writeError)
-                                           : writeRichTextFile(filled, job.path, &job.writeError);
+    job.staged = !singleFile                ? m_backend.stageRtfdPackage(filled, job.path, &job.writeError)
+                 : m_backend.stageRtfFile ? m_backend.stageRtfFile(filled, job.path, &job.writeError)
+                                          : stageRichTextFile(filled, job.path, &job.writeError);
+}
+
+void Publisher::commit(Job &job) const
+{
+    if (!job.staged.isNull())
+        job.written = job.staged.commit(&job.writeError);
 }
 
 Publisher::Outcome Publisher::finish(Job &job) const

@@ -50,9 +50,11 @@ public:
 
     // Publishes the targets, each as publishTarget() does with `messages`
     // before its lines: the same files, message lines and log lines, in the
-    // same order. The targets are filled and written side by side, unless
-    // two of them write the same place or one writes inside the other's
-    // package: then all are published in turn. No target may be null.
+    // same order. The targets are filled and their files written side by
+    // side, beside their places, and then put in place in target order, so
+    // targets that reach one file by any way leave the later one's file;
+    // when one writes inside another's package, all are published in turn.
+    // No target may be null.
     QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                   const QString &messages) const;
 
@@ -102,15 +104,17 @@ public:
     static QString paddedKind(const QString &kind);
 
 private:
-    // Publishing one target, in three steps. prepare() makes the checks
+    // Publishing one target, in four steps. prepare() makes the checks
     // before filling: the target's outcome when it ends there, else none and
-    // the job filled in. fillAndWrite() fills and writes the job's file; it
-    // touches nothing else, and may run beside other jobs on any thread.
-    // finish() makes the outcome and notes the file as rewritten.
+    // the job filled in. fillAndStage() fills the job's template and writes
+    // its file beside its place; it touches nothing else, and may run beside
+    // other jobs on any thread. commit() puts the file in place. finish()
+    // makes the outcome and notes the file as rewritten.
     struct Job;
     std::optional<Outcome> prepare(Changelog &changelog, PublishTarget &target, const QString &messages,
                                    Job &job) const;
-    void fillAndWrite(const Changelog &changelog, Job &job) const;
+    void fillAndStage(const Changelog &changelog, Job &job) const;
+    void commit(Job &job) const;
     Outcome finish(Job &job) const;
 
     // Keeps a file chosen in a save dialog as a destination, in this run and

@@ -53,10 +53,10 @@ PublishingBackend PublishingBackend::standard()
     backend.fillText = fillWithEngine;
     backend.fillRichText = [](const AttributedString &text, const QString &language, const Changelog &changelog,
                               int limit) { return TemplateBuilder::fillTemplateRTFD(text, language, changelog, limit); };
-    backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
-        return RtfdPackage::write(text, path, error);
+    backend.stageRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
+        return RtfdPackage::stage(text, path, error);
     };
-    // writeRtfFile is left empty: the codec's writer is used.
+    // stageRtfFile is left empty: the codec's writer is used.
     return backend;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StagedFile.h"
 #include "richtext/AttributedString.h"
 
 #include <QByteArrayList>
@@ -23,8 +24,8 @@ struct FilledText
 };
 
 // The work publishing hands to other parts of the system: filling templates
-// and writing rich-text packages. The standard backend uses the template
-// engine and the rich-text codec; tests put their own in.
+// and writing rich-text files beside their places. The standard backend uses
+// the template engine and the rich-text codec; tests put their own in.
 struct PublishingBackend
 {
     // Fills a text template of a kind for a language with at most `limit`
@@ -36,13 +37,13 @@ struct PublishingBackend
     std::function<AttributedString(const AttributedString &templateText, const QString &language,
                                    const Changelog &changelog, int limit)>
         fillRichText;
-    // Writes an RTFD package at `path` atomically: either the whole new
-    // package is in place afterwards, or what was there before is untouched.
-    // False with the reason in `error` on failure.
-    std::function<bool(const AttributedString &text, const QString &path, QString *error)> writeRtfdPackage;
-    // Writes a single RTF file at `path`, on the same terms. When left
-    // empty, the rich-text codec's writer is used.
-    std::function<bool(const AttributedString &text, const QString &path, QString *error)> writeRtfFile;
+    // Writes an RTFD package for `path` in full beside it, to be put in
+    // place by StagedFile::commit(), as RtfdPackage::stage does; null with
+    // the reason in `error` on failure. May run on any thread.
+    std::function<StagedFile(const AttributedString &text, const QString &path, QString *error)> stageRtfdPackage;
+    // The same for a single RTF file. When left empty, the rich-text codec's
+    // writer is used.
+    std::function<StagedFile(const AttributedString &text, const QString &path, QString *error)> stageRtfFile;
 
     // The template engine and the rich-text codec.
     static PublishingBackend standard();

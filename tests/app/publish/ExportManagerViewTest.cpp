@@ -88,9 +88,9 @@ PublishingBackend simpleBackend()
         return FilledText{{text.toUtf8()}, std::nullopt};
     };
     backend.fillRichText = [](const AttributedString &text, const QString &, const Changelog &, int) { return text; };
-    backend.writeRtfdPackage = [](const AttributedString &, const QString &, QString *error) {
+    backend.stageRtfdPackage = [](const AttributedString &, const QString &, QString *error) {
         *error = QStringLiteral("no packages here");
-        return false;
+        return StagedFile();
     };
     return backend;
 }

@@ -210,5 +210,44 @@ TEST(FileAccess, TheStorageOfReplacedAndRemovedFilesIsGivenBackLater)
     EXPECT_EQ(openFilesUnder(outside.path()), QStringList());
 }
 
+// Places inside others are known where the file system leads the paths,
+// through linked folders too, and names that differ only in case count as
+// one; another way to the same place is not inside it.
+TEST(FileAccess, KnowsAPathInsideAnotherWhereTheFileSystemLeadsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real/notes.rtfd"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/notes.rtfd")), dir.filePath(QStringLiteral("package"))));
+    const auto at = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+    const struct
+    {
+        const char *first;
+        const char *second;
+        bool inside;
+    } cases[] = {
+        {"real/notes.rtfd", "real/notes.rtfd/notes.md", true},
+        {"real/notes.rtfd", "link/notes.rtfd/notes.md", true},
+        {"link/notes.rtfd", "package/notes.md", true},
+        {"real/new.rtfd", "link/new.rtfd/notes.md", true}, // a package not yet written
+        {"missing/new.rtfd", "missing/new.rtfd/notes.md", true},
+        {"real/Notes.RTFD", "link/notes.rtfd/notes.md", true},
+        {"real/notes.rtfd", "link/notes.rtfd", false},
+        {"real/notes.md", "link/notes.md", false},
+        {"real/notes.rtfd", "real/notes.rtfd2/notes.md", false},
+        {"real/notes.md", "real/other.md", false},
+        {"real/a.md", "link/b.md", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        EXPECT_EQ(FileAccess::anyInsideAnother({at(c.first), at(c.second)}), c.inside);
+        EXPECT_EQ(FileAccess::anyInsideAnother({at(c.second), at(c.first)}), c.inside);
+        EXPECT_EQ(FileAccess::anyInsideAnother({at("elsewhere.md"), at(c.first), at("more.md"), at(c.second)}),
+                  c.inside);
+    }
+    EXPECT_FALSE(FileAccess::anyInsideAnother({}));
+    EXPECT_FALSE(FileAccess::anyInsideAnother({at("real/notes.rtfd")}));
+}
+
 } // namespace
 } // namespace tq

@@ -1,5 +1,7 @@
 #include "PublishFixture.h"
 
+#include "platform/FileAccess.h"
+
 #include <QFileInfo>
 
 namespace tq::test {
@@ -24,18 +26,27 @@ PublishingBackend PublishFixture::fakeBackend()
         filled.append(QStringLiteral("|%1|%2").arg(language).arg(limit));
         return filled;
     };
-    backend.writeRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
-        if (!QDir().mkpath(path)) {
+    backend.stageRtfdPackage = [](const AttributedString &text, const QString &path, QString *error) {
+        const QString staging = FileAccess::stagingPath(path, u"new");
+        if (!QDir().mkdir(staging)) {
             *error = QStringLiteral("cannot make the package");
-            return false;
+            return StagedFile();
         }
-        QFile file(QDir(path).filePath(QStringLiteral("TXT.rtf")));
+        // It takes the place of nothing or of a folder.
+        StagedFile staged(staging, path, [](const QString &at, const QString &, QString *refused) {
+            const FileAccess::Kind kind = FileAccess::kindAt(at);
+            if (kind == FileAccess::Kind::Missing || kind == FileAccess::Kind::Folder)
+                return true;
+            *refused = QStringLiteral("not a package");
+            return false;
+        });
+        QFile file(QDir(staging).filePath(QStringLiteral("TXT.rtf")));
         if (!file.open(QIODevice::WriteOnly)) {
             *error = file.errorString();
-            return false;
+            return StagedFile();
         }
         file.write(text.text().toUtf8());
-        return true;
+        return staged;
     };
     return backend;
 }

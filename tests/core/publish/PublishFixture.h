@@ -25,7 +25,8 @@ namespace tq::test {
 // a backend that fills templates recognisably:
 //  text "T" becomes "filled[T|lang|limit]"; a text containing "{{broken"
 //  cannot be filled; rich text gets "|limit" appended and is written as a
-//  folder with TXT.rtf holding its plain text.
+//  folder with TXT.rtf holding its plain text, which takes the place of
+//  nothing or a folder.
 class PublishFixture : public ::testing::Test
 {
 protected:

@@ -13,6 +13,7 @@
 #include "richtext/RtfdPackage.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -304,4 +305,46 @@ TEST_F(PublisherEngineTest, ARunPublishesAsTargetAfterTargetWould)
     EXPECT_TRUE(run[4].messages.contains(QStringLiteral("Missing filter")));
     EXPECT_TRUE(run[8].written);
     EXPECT_EQ(std::count_if(run.begin(), run.end(), [](const Publisher::Outcome &o) { return o.written; }), 9);
+}
+
+// Two targets that reach one file through a linked folder: every run gives
+// the later target's file, as publishing one after the other does, no target
+// fails for it, and nothing hidden is ever left beside the file.
+TEST_F(PublisherEngineTest, OneFileReachedThroughTwoPathsGetsTheLaterTargetsFile)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real")), path(QStringLiteral("link"))));
+    ASSERT_TRUE(store->save(path(QStringLiteral("real"))));
+    ASSERT_TRUE(store->save(path(QStringLiteral("link"))));
+    const auto hiddenEntries = [&] {
+        return QDir(path(QStringLiteral("real"))).entryList(QDir::Hidden | QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    };
+
+    const struct
+    {
+        QString kind;
+        QString name;
+    } cases[] = {
+        {Template::kMarkdown, QStringLiteral("notes.md")},
+        {Template::kRichText, QStringLiteral("notes.rtfd")},
+        {Template::kRichText, QStringLiteral("notes.rtf")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QList<PublishTargetPtr> targets{
+            addTarget(addTemplate(c.kind, QStringLiteral("first")), QStringLiteral("real/") + c.name),
+            addTarget(addTemplate(c.kind, QStringLiteral("second")), QStringLiteral("link/") + c.name)};
+        for (int run = 0; run < 100; ++run) {
+            const QList<Publisher::Outcome> outcomes = publisher->publishTargets(*changelog, targets, QString());
+            ASSERT_EQ(outcomes.size(), 2);
+            for (const Publisher::Outcome &outcome : outcomes)
+                ASSERT_TRUE(outcome.written) << "run " << run << ": " << outcome.messages.toStdString();
+            const QString written = path(QStringLiteral("real/") + c.name);
+            const QString text = c.kind == Template::kRichText ? readRichTextFile(written)->text().trimmed()
+                                                               : QString::fromUtf8(read(written));
+            ASSERT_EQ(text, QStringLiteral("second")) << "run " << run;
+            ASSERT_EQ(hiddenEntries(), QStringList()) << "run " << run;
+        }
+    }
 }

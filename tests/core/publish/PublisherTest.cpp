@@ -501,7 +501,7 @@ TEST_F(PublisherTest, AChosenFileStaysChosenWhenNothingWasWrittenOrItWasDeleted)
     EXPECT_FALSE(QFileInfo::exists(other.path()));
 }
 
-TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
+TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessOneWritesInsideAnother)
 {
     // A filling that counts the fillings under way and waits, for a while at
     // most, until as many as `together` have begun.
@@ -514,10 +514,7 @@ TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
         int together = 1;
         bool allMet = true;
     } fillings;
-    PublishingBackend backend = fakeBackend();
-    const auto fillText = backend.fillText;
-    backend.fillText = [&](const QString &text, const QString &language, const Changelog &changelog, int limit,
-                           const QString &kind) {
+    const auto filling = [&] {
         {
             std::unique_lock<std::mutex> locked(fillings.lock);
             ++fillings.begun;
@@ -531,7 +528,24 @@ TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::lock_guard<std::mutex> locked(fillings.lock);
         --fillings.underWay;
+    };
+    const auto expectTogether = [&](int together) {
+        fillings.begun = 0;
+        fillings.mostUnderWay = 0;
+        fillings.together = together;
+    };
+    PublishingBackend backend = fakeBackend();
+    const auto fillText = backend.fillText;
+    backend.fillText = [&](const QString &text, const QString &language, const Changelog &changelog, int limit,
+                           const QString &kind) {
+        filling();
         return fillText(text, language, changelog, limit, kind);
+    };
+    const auto fillRichText = backend.fillRichText;
+    backend.fillRichText = [&](const AttributedString &text, const QString &language, const Changelog &changelog,
+                               int limit) {
+        filling();
+        return fillRichText(text, language, changelog, limit);
     };
     const Publisher sideBySide(*store, backend);
     const TemplatePtr notes = addTemplate(Template::kMarkdown, QStringLiteral("notes"));
@@ -540,7 +554,7 @@ TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
     // Two places: both fillings are under way at once.
     const QList<PublishTargetPtr> apart{addTarget(notes, QStringLiteral("notes.md")),
                                         addTarget(news, QStringLiteral("news.html"))};
-    fillings.together = 2;
+    expectTogether(2);
     const QList<Publisher::Outcome> run = sideBySide.publishTargets(*changelog, apart, QString());
     EXPECT_TRUE(fillings.allMet);
     EXPECT_EQ(fillings.mostUnderWay, 2);
@@ -549,18 +563,32 @@ TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessTheyWriteOnePlace)
     EXPECT_EQ(read(path(QStringLiteral("notes.md"))), "filled[notes|en|99999]");
     EXPECT_EQ(read(path(QStringLiteral("news.html"))), "filled[news|en|99999]");
 
-    // One place: one filling after the other, and the last one's file stays.
+    // One place: side by side too, and the later target's file stays.
     const QList<PublishTargetPtr> together{addTarget(notes, QStringLiteral("same.md")),
                                            addTarget(news, QStringLiteral("same.md"))};
-    fillings.begun = 0;
-    fillings.mostUnderWay = 0;
-    fillings.together = 1;
-    const QList<Publisher::Outcome> inTurn = sideBySide.publishTargets(*changelog, together, QString());
+    expectTogether(2);
+    const QList<Publisher::Outcome> onePlace = sideBySide.publishTargets(*changelog, together, QString());
+    EXPECT_TRUE(fillings.allMet);
+    EXPECT_EQ(fillings.mostUnderWay, 2);
+    ASSERT_EQ(onePlace.size(), 2);
+    EXPECT_TRUE(onePlace[0].written && onePlace[1].written);
+    EXPECT_EQ(read(path(QStringLiteral("same.md"))), "filled[news|en|99999]");
+
+    // A file inside another target's package: one filling after the other,
+    // so the file goes into the package just written.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("notes.rtfd"))));
+    const QList<PublishTargetPtr> inside{
+        addTarget(addTemplate(Template::kRichText, QStringLiteral("rich")), QStringLiteral("notes.rtfd")),
+        addTarget(notes, QStringLiteral("notes.rtfd/inside.md"))};
+    ASSERT_TRUE(store->save(path(QStringLiteral("notes.rtfd"))));
+    expectTogether(1);
+    const QList<Publisher::Outcome> inTurn = sideBySide.publishTargets(*changelog, inside, QString());
     EXPECT_EQ(fillings.begun, 2);
     EXPECT_EQ(fillings.mostUnderWay, 1);
     ASSERT_EQ(inTurn.size(), 2);
     EXPECT_TRUE(inTurn[0].written && inTurn[1].written);
-    EXPECT_EQ(read(path(QStringLiteral("same.md"))), "filled[news|en|99999]");
+    EXPECT_EQ(read(path(QStringLiteral("notes.rtfd/TXT.rtf"))), "rich|en|99999");
+    EXPECT_EQ(read(path(QStringLiteral("notes.rtfd/inside.md"))), "filled[notes|en|99999]");
 }
 
 TEST(PublisherFileNames, TitlesNeverLeaveTheirFolder)
