@@ -180,7 +180,8 @@ struct Publisher::Job
     int limit = 0;
     // What the filling and writing did.
     std::optional<QString> fillError;
-    StagedFile staged; // the new file, beside its place
+    std::optional<QString> unexpected; // what a filling or writing that threw said
+    StagedFile staged;                 // the new file, beside its place
     QString writeError;
     bool written = false;
 };
@@ -192,6 +193,36 @@ namespace {
 void endAccess(const QString &destination)
 {
     Logger::global().debug(QStringLiteral("fileURL.stopAccessingSecurityScopedResource(") + destination);
+}
+
+// What an exception says.
+QString whatWasThrown(const std::exception_ptr &thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc &) {
+        return tr("There was not enough memory.");
+    } catch (const std::exception &exception) {
+        return QString::fromLocal8Bit(exception.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+// Runs a step of a target's filling or writing; what it throws becomes the
+// target's failure, noted in `unexpected`, and the other targets go on.
+template<class Step>
+void runStep(std::optional<QString> &unexpected, const Step &step)
+{
+    try {
+        step();
+    } catch (...) {
+        try {
+            unexpected = whatWasThrown(std::current_exception());
+        } catch (...) {
+            unexpected = QString();
+        }
+    }
 }
 
 } // namespace
@@ -342,42 +373,53 @@ std::optional<Publisher::Outcome> Publisher::prepare(Changelog &changelog, Publi
 
 void Publisher::fillAndStage(const Changelog &changelog, Job &job) const
 {
-    if (!job.richText) {
-        FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
-        if (filled.error) {
-            job.fillError = filled.error;
+    runStep(job.unexpected, [&] {
+        if (!job.richText) {
+            FilledText filled = m_backend.fillText(job.text, job.language, changelog, job.limit, job.kind);
+            if (filled.error) {
+                job.fillError = filled.error;
+                return;
+            }
+            // Replaced whole, like the rich-text files, and not forced to
+            // disk: publishing makes it again.
+            job.staged = FileAccess::stageFile(job.path, filled.utf8, &job.writeError);
+            TemplateBuilder::Utf8Pool::standard().giveAll(std::move(filled.utf8));
             return;
         }
-        // Replaced whole, like the rich-text files, and not forced to disk:
-        // publishing makes it again.
-        job.staged = FileAccess::stageFile(job.path, filled.utf8, &job.writeError);
-        TemplateBuilder::Utf8Pool::standard().giveAll(std::move(filled.utf8));
-        return;
-    }
-    const AttributedString filled = m_backend.fillRichText(job.rich, job.language, changelog, job.limit);
-    if (filled.text() == TemplateBuilder::richTextTooLargeText()) {
-        job.fillError = filled.text();
-        return;
-    }
-    // A name ending in ".rtf" is one RTF file, which every word processor
-    // opens; anything else is a package.
-    const bool singleFile = QFileInfo(job.path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
-    job.staged = !singleFile                ? m_backend.stageRtfdPackage(filled, job.path, &job.writeError)
-                 : m_backend.stageRtfFile ? m_backend.stageRtfFile(filled, job.path, &job.writeError)
-                                          : stageRichTextFile(filled, job.path, &job.writeError);
+        const AttributedString filled = m_backend.fillRichText(job.rich, job.language, changelog, job.limit);
+        if (filled.text() == TemplateBuilder::richTextTooLargeText()) {
+            job.fillError = filled.text();
+            return;
+        }
+        // A name ending in ".rtf" is one RTF file, which every word processor
+        // opens; anything else is a package.
+        const bool singleFile =
+            QFileInfo(job.path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
+        job.staged = !singleFile                ? m_backend.stageRtfdPackage(filled, job.path, &job.writeError)
+                     : m_backend.stageRtfFile ? m_backend.stageRtfFile(filled, job.path, &job.writeError)
+                                              : stageRichTextFile(filled, job.path, &job.writeError);
+    });
+    if (job.unexpected)
+        job.staged = StagedFile();
 }
 
 void Publisher::commit(Job &job) const
 {
-    if (!job.staged.isNull())
-        job.written = job.staged.commit(&job.writeError);
+    if (job.staged.isNull())
+        return;
+    runStep(job.unexpected, [&] { job.written = job.staged.commit(&job.writeError); });
 }
 
 Publisher::Outcome Publisher::finish(Job &job) const
 {
     const Logger &log = Logger::global();
     QString &m = job.messages;
-    if (job.fillError) {
+    if (job.unexpected) {
+        log.error(QStringLiteral("🛑 Publishing failed unexpectedly: ") + *job.unexpected + QStringLiteral(", ")
+                  + job.destination);
+        m += QStringLiteral("\n🛑 ") + tr("Publishing failed unexpectedly, the file was left as it was: %1")
+                                          .arg(*job.unexpected);
+    } else if (job.fillError) {
         log.error(QStringLiteral("🛑 Template could not be filled: ") + *job.fillError);
         m += QStringLiteral("\n🛑 ") + tr("The template could not be filled, the file was left as it was: ")
              + *job.fillError;
@@ -393,7 +435,7 @@ Publisher::Outcome Publisher::finish(Job &job) const
         m += QStringLiteral("✅ Written file to 💾 ") + job.destination;
     }
     endAccess(job.destination);
-    return {m, job.written && !job.fillError};
+    return {m, job.written && !job.fillError && !job.unexpected};
 }
 
 bool Publisher::markHeadReleasesPublished(Changelog &changelog)

@@ -45,7 +45,8 @@ public:
     // Fills the target's template in the target's language and writes the
     // file at its destination; appends the target's lines to `messages`.
     // Writes at most one file, atomically, and only to a destination the
-    // user chose on this machine.
+    // user chose on this machine. Never throws: a filling or writing that
+    // throws is the target's failure.
     Outcome publishTarget(Changelog &changelog, PublishTarget &target, const QString &messages) const;
 
     // Publishes the targets, each as publishTarget() does with `messages`
@@ -54,7 +55,8 @@ public:
     // side, beside their places, and then put in place in target order, so
     // targets that reach one file by any way leave the later one's file;
     // when one writes inside another's package, all are published in turn.
-    // No target may be null.
+    // A target whose filling or writing fails in any way (it throws, say)
+    // fails alone. No target may be null.
     QList<Outcome> publishTargets(Changelog &changelog, const QList<PublishTargetPtr> &targets,
                                   const QString &messages) const;
 
@@ -109,7 +111,8 @@ private:
     // the job filled in. fillAndStage() fills the job's template and writes
     // its file beside its place; it touches nothing else, and may run beside
     // other jobs on any thread. commit() puts the file in place. finish()
-    // makes the outcome and notes the file as rewritten.
+    // makes the outcome and notes the file as rewritten. What the filling or
+    // writing throws is the job's failure.
     struct Job;
     std::optional<Outcome> prepare(Changelog &changelog, PublishTarget &target, const QString &messages,
                                    Job &job) const;

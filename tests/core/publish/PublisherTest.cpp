@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using namespace tq;
@@ -589,6 +592,92 @@ TEST_F(PublisherTest, ARunFillsTargetsSideBySideUnlessOneWritesInsideAnother)
     EXPECT_TRUE(inTurn[0].written && inTurn[1].written);
     EXPECT_EQ(read(path(QStringLiteral("notes.rtfd/TXT.rtf"))), "rich|en|99999");
     EXPECT_EQ(read(path(QStringLiteral("notes.rtfd/inside.md"))), "filled[notes|en|99999]");
+}
+
+// A filling that throws fails its own target only, with a line of its own:
+// the other targets of the run keep their files, message lines and log lines,
+// in order, one by one as in a run.
+TEST_F(PublisherTest, AFillingThatThrowsFailsItsTargetAlone)
+{
+    PublishingBackend backend = fakeBackend();
+    const auto fillText = backend.fillText;
+    backend.fillText = [&](const QString &text, const QString &language, const Changelog &changelog, int limit,
+                           const QString &kind) {
+        if (text == QStringLiteral("no memory"))
+            throw std::bad_alloc();
+        if (text == QStringLiteral("broken"))
+            throw std::runtime_error("the engine broke");
+        return fillText(text, language, changelog, limit, kind);
+    };
+    const auto fillRichText = backend.fillRichText;
+    backend.fillRichText = [&](const AttributedString &text, const QString &language, const Changelog &changelog,
+                               int limit) {
+        if (text.text() == QStringLiteral("broken"))
+            throw std::runtime_error("the rich engine broke");
+        return fillRichText(text, language, changelog, limit);
+    };
+    const Publisher throwing(*store, backend);
+    write(path(QStringLiteral("broken.md")), "old contents");
+    const QList<PublishTargetPtr> targets{
+        addTarget(addTemplate(Template::kMarkdown, QStringLiteral("first")), QStringLiteral("first.md")),
+        addTarget(addTemplate(Template::kMarkdown, QStringLiteral("broken")), QStringLiteral("broken.md")),
+        addTarget(addTemplate(Template::kRichText, QStringLiteral("broken")), QStringLiteral("broken.rtfd")),
+        addTarget(addTemplate(Template::kHTML, QStringLiteral("no memory")), QStringLiteral("memory.html")),
+        addTarget(addTemplate(Template::kRichText, QStringLiteral("rich")), QStringLiteral("rich.rtfd")),
+        addTarget(addTemplate(Template::kHTML, QStringLiteral("last")), QStringLiteral("last.html"))};
+    const QString failed = QStringLiteral("\n🛑 Publishing failed unexpectedly, the file was left as it was: ");
+    const QStringList expected{
+        firstLine(QStringLiteral("Markdown") + blanks(8)) + QStringLiteral("✅ Written file to 💾 ")
+            + url(QStringLiteral("first.md")).toString(),
+        firstLine(QStringLiteral("Markdown") + blanks(8)) + failed + QStringLiteral("the engine broke"),
+        firstLine(QStringLiteral("Rich Text") + blanks(7)) + failed + QStringLiteral("the rich engine broke"),
+        firstLine(QStringLiteral("HTML") + blanks(12)) + failed + QStringLiteral("There was not enough memory."),
+        firstLine(QStringLiteral("Rich Text") + blanks(7)) + QStringLiteral("✅ Written file to 💾 ")
+            + url(QStringLiteral("rich.rtfd")).toString(),
+        firstLine(QStringLiteral("HTML") + blanks(12)) + QStringLiteral("✅ Written file to 💾 ")
+            + url(QStringLiteral("last.html")).toString()};
+    const auto check = [&](const QList<Publisher::Outcome> &outcomes, const LogCapture &log) {
+        ASSERT_EQ(outcomes.size(), expected.size());
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            EXPECT_EQ(outcomes[i].messages, expected[i]);
+            EXPECT_EQ(outcomes[i].written, expected[i].contains(QStringLiteral("✅")));
+        }
+        EXPECT_EQ(log.texts(kGlobal, LogLevel::Error),
+                  (QStringList{QStringLiteral("🛑 Publishing failed unexpectedly: the engine broke, ")
+                                   + url(QStringLiteral("broken.md")).toString(),
+                               QStringLiteral("🛑 Publishing failed unexpectedly: the rich engine broke, ")
+                                   + url(QStringLiteral("broken.rtfd")).toString(),
+                               QStringLiteral("🛑 Publishing failed unexpectedly: There was not enough memory., ")
+                                   + url(QStringLiteral("memory.html")).toString()}));
+        // Every target's use of its destination ends, in target order.
+        const QStringList ends = log.texts().filter(QStringLiteral("stopAccessingSecurityScopedResource"));
+        ASSERT_EQ(ends.size(), targets.size());
+        for (qsizetype i = 0; i < ends.size(); ++i)
+            EXPECT_TRUE(ends[i].endsWith(targets[i]->destinationURL()->toString())) << ends[i].toStdString();
+        EXPECT_EQ(read(path(QStringLiteral("first.md"))), "filled[first|en|99999]");
+        EXPECT_EQ(read(path(QStringLiteral("broken.md"))), "old contents");
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("broken.rtfd"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("memory.html"))));
+        EXPECT_EQ(read(path(QStringLiteral("rich.rtfd/TXT.rtf"))), "rich|en|99999");
+        EXPECT_EQ(read(path(QStringLiteral("last.html"))), "filled[last|en|99999]");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(
+                      QRegularExpression(QStringLiteral("^\\."))),
+                  QStringList());
+    };
+
+    {
+        LogCapture log;
+        QList<Publisher::Outcome> run;
+        ASSERT_NO_THROW(run = throwing.publishTargets(*changelog, targets, QString()));
+        check(run, log);
+    }
+    {
+        LogCapture log;
+        QList<Publisher::Outcome> oneByOne;
+        for (const PublishTargetPtr &target : targets)
+            ASSERT_NO_THROW(oneByOne.append(throwing.publishTarget(*changelog, *target, QString())));
+        check(oneByOne, log);
+    }
 }
 
 TEST(PublisherFileNames, TitlesNeverLeaveTheirFolder)
