@@ -51,7 +51,6 @@ public:
     // time still fits.
     Buffer take(qsizetype capacity)
     {
-        Buffer buffer;
         if (bytesOf(capacity) >= kSmallestBytes) {
             const std::lock_guard<std::mutex> locked(m_lock);
             auto best = m_kept.end();
@@ -60,32 +59,31 @@ public:
                     best = it;
             }
             if (best != m_kept.end())
-                buffer = remove(best);
+                return remove(best);
         }
-        if (buffer.capacity() > 0) {
-            buffer.resize(0); // keeps the room
-            return buffer;
-        }
+        Buffer buffer;
         buffer.reserve(bytesOf(capacity) < kSmallestBytes ? capacity : capacity + capacity / 8);
         return buffer;
     }
 
-    // Keeps a buffer for a later take(), which empties it: what it holds
-    // may take a while to go, and the thread giving it back is often one a
-    // user waits for. Past the bound, the buffers given longest ago make
-    // room for it. Buffers shared with others, too small to be worth
-    // keeping, or larger than the bound are left to the caller. `written`
-    // tells how much of its room was written, when more than it holds now.
+    // Keeps a buffer for a later take(), emptied first: what the elements
+    // of a list hold (attributes, and pictures with them) goes now, not when
+    // the buffer is taken again. Past the bound, the buffers given longest
+    // ago make room for it. Buffers shared with others, too small to be
+    // worth keeping, or larger than the bound are left to the caller.
+    // `written` tells how much of its room was written, when more than it
+    // holds now.
     void give(Buffer &&buffer, qsizetype written = 0)
     {
         const qsizetype capacity = buffer.capacity();
         if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_mostBytes || !buffer.isDetached())
             return;
+        const qsizetype used = std::max(buffer.size(), written);
+        buffer.resize(0); // keeps the room
         std::vector<Buffer> evicted; // freed after the lock is let go
         const std::lock_guard<std::mutex> locked(m_lock);
         while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
             evicted.push_back(remove(m_byAge.begin()->second));
-        const qsizetype used = std::max(buffer.size(), written);
         const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, m_nextAge});
         m_byAge.emplace(m_nextAge++, kept);
         m_keptBytes += bytesOf(capacity);

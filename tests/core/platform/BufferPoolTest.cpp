@@ -1,10 +1,13 @@
 #include "platform/BufferPool.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tq;
 
@@ -85,4 +88,24 @@ TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
         newestKept = newestKept || pool.take(100 * 1024).constData() == newest;
     EXPECT_TRUE(newestKept);
     EXPECT_EQ(pool.keptBytes(), 0);
+}
+
+// What the elements of a list held goes as the list is given back, not
+// when it is taken again: the pool counts only the room.
+TEST(BufferPool, ABufferGivenBackHoldsNothingOfWhatItHeld)
+{
+    BufferPool<QList<std::shared_ptr<QByteArray>>> pool(4 << 20);
+    QList<std::shared_ptr<QByteArray>> list = pool.take(10000);
+    auto picture = std::make_shared<QByteArray>(1 << 20, 'x');
+    const std::weak_ptr<QByteArray> held = picture;
+    list.fill(nullptr, 9999);
+    list.append(std::move(picture));
+    const auto *room = list.constData();
+    pool.give(std::move(list));
+    EXPECT_GT(pool.keptBytes(), 0);
+    EXPECT_TRUE(held.expired());
+
+    const QList<std::shared_ptr<QByteArray>> again = pool.take(10000);
+    EXPECT_EQ(again.constData(), room);
+    EXPECT_TRUE(again.isEmpty());
 }

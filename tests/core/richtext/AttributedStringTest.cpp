@@ -347,3 +347,20 @@ TEST(AttributedStringTest, LongTextsGrowInKeptMemory)
     const AttributedString next = buildLong(true);
     EXPECT_EQ(next.text().constData(), first);
 }
+
+// A long text that is gone leaves its memory for the next one, but nothing
+// of what its runs held: a picture of one of them is freed with the text.
+TEST(AttributedStringTest, ALongTextGoneKeepsNoneOfItsAttachments)
+{
+    QByteArray picture(1 << 20, 'p');
+    {
+        TextAttributes withPicture;
+        withPicture.attachment = TextAttachment{QStringLiteral("picture.png"), picture, 0, 0};
+        AttributedString text;
+        text.append(QString(QChar(0xFFFC)), withPicture);
+        for (int i = 0; i < 10000; ++i)
+            text.append(QStringLiteral("x"), i % 2 ? bold() : red());
+        EXPECT_FALSE(picture.isDetached());
+    }
+    EXPECT_TRUE(picture.isDetached());
+}
