@@ -3,10 +3,13 @@
 // Kept to this header, so that the template engine, which depends on QtCore
 // only, can use it too.
 
+#include "platform/BufferPools.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -23,25 +26,41 @@ namespace tq {
 //
 // Each use has a pool of its own, named by `Use` (the class that uses it),
 // so that buffers of one size are not taken for another. Only buffers given
-// back are kept, up to a bound on their memory together, past which those
-// given longest ago go first; thread-safe.
+// back are kept, emptied, under the bound of the set of pools it belongs to
+// (BufferPools); thread-safe.
 template<class Buffer, class Use = void>
-class BufferPool
+class BufferPool final : private BufferPools::Member
 {
 public:
     // Smaller buffers cost little to make anew and are not kept.
     static constexpr qsizetype kSmallestBytes = 64 * 1024;
 
-    // The pool of the use, for the publishing runs: as much as one run of a
-    // very large changelog fills. Never destroyed, so that a long text that
-    // outlives it as the process ends still finds it.
+    // The pool of the use, for the publishing runs, in the standard set.
+    // Never destroyed, so that a long text that outlives it as the process
+    // ends still finds it.
     static BufferPool &standard()
     {
-        static BufferPool *const pool = new BufferPool(qsizetype(64) << 20);
+        static BufferPool *const pool = new BufferPool(BufferPools::standard());
         return *pool;
     }
 
-    explicit BufferPool(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
+    // A pool of `pools`, which outlives it.
+    explicit BufferPool(BufferPools &pools) : m_pools(pools) {}
+
+    // Its kept buffers go with it.
+    ~BufferPool()
+    {
+        BufferPools::Dropped dropped; // freed after the lock is let go
+        const std::lock_guard<std::mutex> locked(m_pools.m_lock);
+        while (!m_byAge.empty()) {
+            const quint64 age = m_byAge.begin()->first;
+            drop(age, dropped);
+            m_pools.forget(age);
+        }
+    }
+
+    BufferPool(const BufferPool &) = delete;
+    BufferPool &operator=(const BufferPool &) = delete;
 
     // An empty buffer with room for at least `capacity` elements. A long one
     // is a kept one with that room but no more than four times as much, the
@@ -52,40 +71,42 @@ public:
     Buffer take(qsizetype capacity)
     {
         if (bytesOf(capacity) >= kSmallestBytes) {
-            const std::lock_guard<std::mutex> locked(m_lock);
+            const std::lock_guard<std::mutex> locked(m_pools.m_lock);
             auto best = m_kept.end();
             for (auto it = m_kept.lower_bound(capacity); it != m_kept.end() && it->first <= 4 * capacity; ++it) {
                 if (best == m_kept.end() || it->second.used > best->second.used)
                     best = it;
             }
-            if (best != m_kept.end())
+            if (best != m_kept.end()) {
+                m_pools.forget(best->second.age);
                 return remove(best);
+            }
         }
         Buffer buffer;
         buffer.reserve(bytesOf(capacity) < kSmallestBytes ? capacity : capacity + capacity / 8);
         return buffer;
     }
 
-    // Keeps a buffer for a later take(), emptied first: what the elements
-    // of a list hold (attributes, and pictures with them) goes now, not when
-    // the buffer is taken again. Past the bound, the buffers given longest
-    // ago make room for it. Buffers shared with others, too small to be
-    // worth keeping, or larger than the bound are left to the caller.
-    // `written` tells how much of its room was written, when more than it
-    // holds now.
+    // Keeps a buffer for a later take(), emptied first: what a list's
+    // elements hold (attributes, and pictures with them) goes now, not when
+    // the buffer is taken again. Past the bound, the buffers of the set
+    // given longest ago make room for it. Buffers shared with others, too
+    // small to be worth keeping, or larger than the bound are left to the
+    // caller. `written` tells how much of its room was written, when more
+    // than it holds now.
     void give(Buffer &&buffer, qsizetype written = 0)
     {
         const qsizetype capacity = buffer.capacity();
-        if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_mostBytes || !buffer.isDetached())
+        if (bytesOf(capacity) < kSmallestBytes || bytesOf(capacity) > m_pools.mostBytes() || !buffer.isDetached())
             return;
         const qsizetype used = std::max(buffer.size(), written);
         buffer.resize(0); // keeps the room
-        std::vector<Buffer> evicted; // freed after the lock is let go
-        const std::lock_guard<std::mutex> locked(m_lock);
-        while (m_keptBytes + bytesOf(capacity) > m_mostBytes)
-            evicted.push_back(remove(m_byAge.begin()->second));
-        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, m_nextAge});
-        m_byAge.emplace(m_nextAge++, kept);
+        BufferPools::Dropped dropped; // freed after the lock is let go
+        const std::lock_guard<std::mutex> locked(m_pools.m_lock);
+        m_pools.makeRoom(bytesOf(capacity), dropped);
+        const quint64 age = m_pools.keep(this, bytesOf(capacity));
+        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, age});
+        m_byAge.emplace(age, kept);
         m_keptBytes += bytesOf(capacity);
     }
 
@@ -109,10 +130,10 @@ public:
         buffers.clear();
     }
 
-    // The memory of the buffers kept now, in bytes.
+    // The memory of the buffers this pool keeps now, in bytes.
     qsizetype keptBytes() const
     {
-        const std::lock_guard<std::mutex> locked(m_lock);
+        const std::lock_guard<std::mutex> locked(m_pools.m_lock);
         return m_keptBytes;
     }
 
@@ -136,11 +157,15 @@ private:
         return buffer;
     }
 
-    const qsizetype m_mostBytes;
-    mutable std::mutex m_lock;
+    void drop(quint64 age, BufferPools::Dropped &dropped) override
+    {
+        dropped.push_back(std::make_shared<const Buffer>(remove(m_byAge.at(age))));
+    }
+
+    BufferPools &m_pools;
+    // The rest is guarded by the lock of the set.
     Entries m_kept;
     std::map<quint64, typename Entries::iterator> m_byAge;
-    quint64 m_nextAge = 0;
     qsizetype m_keptBytes = 0;
 };
 

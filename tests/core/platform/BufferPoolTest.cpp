@@ -13,7 +13,8 @@ using namespace tq;
 
 TEST(BufferPool, TakesTheKeptBufferThatFitsBest)
 {
-    BufferPool<QByteArray> pool(4 << 20);
+    BufferPools pools(4 << 20);
+    BufferPool<QByteArray> pool(pools);
     // A buffer taken from the pool and written `bytes` far.
     const auto written = [&](qsizetype capacity, qsizetype bytes) {
         QByteArray buffer = pool.take(capacity);
@@ -61,7 +62,8 @@ TEST(BufferPool, TakesTheKeptBufferThatFitsBest)
 
 TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
 {
-    BufferPool<QString> pool(600 * 1024);
+    BufferPools pools(600 * 1024);
+    BufferPool<QString> pool(pools);
     const auto buffer = [&](qsizetype characters) {
         QString text = pool.take(characters);
         text.fill(QLatin1Char('x'), characters);
@@ -94,7 +96,8 @@ TEST(BufferPool, KeepsOnlyItsOwnLargeBuffersUpToItsBound)
 // when it is taken again: the pool counts only the room.
 TEST(BufferPool, ABufferGivenBackHoldsNothingOfWhatItHeld)
 {
-    BufferPool<QList<std::shared_ptr<QByteArray>>> pool(4 << 20);
+    BufferPools pools(4 << 20);
+    BufferPool<QList<std::shared_ptr<QByteArray>>> pool(pools);
     QList<std::shared_ptr<QByteArray>> list = pool.take(10000);
     auto picture = std::make_shared<QByteArray>(1 << 20, 'x');
     const std::weak_ptr<QByteArray> held = picture;
