@@ -27,7 +27,7 @@ namespace tq {
 // Each use has a pool of its own, named by `Use` (the class that uses it),
 // so that buffers of one size are not taken for another. Only buffers given
 // back are kept, emptied, under the bound of the set of pools it belongs to
-// (BufferPools); thread-safe.
+// (BufferPools), which lets them go once they go unused; thread-safe.
 template<class Buffer, class Use = void>
 class BufferPool final : private BufferPools::Member
 {
@@ -72,6 +72,7 @@ public:
     {
         if (bytesOf(capacity) >= kSmallestBytes) {
             const std::lock_guard<std::mutex> locked(m_pools.m_lock);
+            m_pools.noteUse();
             auto best = m_kept.end();
             for (auto it = m_kept.lower_bound(capacity); it != m_kept.end() && it->first <= 4 * capacity; ++it) {
                 if (best == m_kept.end() || it->second.used > best->second.used)
@@ -102,12 +103,18 @@ public:
         const qsizetype used = std::max(buffer.size(), written);
         buffer.resize(0); // keeps the room
         BufferPools::Dropped dropped; // freed after the lock is let go
-        const std::lock_guard<std::mutex> locked(m_pools.m_lock);
-        m_pools.makeRoom(bytesOf(capacity), dropped);
-        const quint64 age = m_pools.keep(this, bytesOf(capacity));
-        const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, age});
-        m_byAge.emplace(age, kept);
-        m_keptBytes += bytesOf(capacity);
+        bool startWaiting = false;
+        {
+            const std::lock_guard<std::mutex> locked(m_pools.m_lock);
+            m_pools.makeRoom(bytesOf(capacity), dropped);
+            const quint64 age = m_pools.keep(this, bytesOf(capacity));
+            const auto kept = m_kept.emplace(capacity, Kept{std::move(buffer), used, age});
+            m_byAge.emplace(age, kept);
+            m_keptBytes += bytesOf(capacity);
+            startWaiting = m_pools.claimWaiting();
+        }
+        if (startWaiting)
+            m_pools.startWaiting();
     }
 
     // Moves what `buffer` holds into a buffer with room for at least

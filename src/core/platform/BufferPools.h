@@ -5,35 +5,69 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tq {
 
 // The memory that a set of buffer pools (BufferPool) keeps, together: one
 // bound for all of them, past which the buffers given longest ago, in
-// whichever pool, go first. Thread-safe; the pools share the lock of their
-// set.
+// whichever pool, go first. Kept buffers are worth their memory only while
+// runs come one after the other, so it is all let go, and given back to the
+// system, once no pool was used for a while (the idle delay), or when asked
+// (the last document closed).
+//
+// While buffers are kept, a thread of the pools waits for them to go
+// unused; it lets them go and ends, so that an idle process keeps neither
+// the memory nor the thread, and nothing wakes it. Thread-safe; the pools
+// share the lock of their set.
 class BufferPools
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // The bound of the standard pools together: what a publishing run of a
     // very large changelog (2,000 releases, every target) takes again, with
     // room to spare.
     static constexpr qsizetype kStandardMostBytes = qsizetype(128) << 20;
+    // How long the standard pools keep memory that no run has used.
+    static constexpr std::chrono::seconds kStandardIdleDelay{10};
 
     // The pools of publishing and the fillings. Never destroyed, so that a
     // long text that outlives it as the process ends still finds it.
     static BufferPools &standard()
     {
-        static BufferPools *const pools = new BufferPools(kStandardMostBytes);
+        static BufferPools *const pools = new BufferPools(kStandardMostBytes, kStandardIdleDelay);
         return *pools;
     }
 
-    // Pools that keep up to `mostBytes` together.
-    explicit BufferPools(qsizetype mostBytes) : m_mostBytes(mostBytes) {}
+    // Pools that keep up to `mostBytes` together and let it go once unused
+    // for `idleDelay`, by the time `now` tells.
+    explicit BufferPools(qsizetype mostBytes, Clock::duration idleDelay = kStandardIdleDelay,
+                         std::function<Clock::time_point()> now = &Clock::now)
+        : m_mostBytes(mostBytes), m_idleDelay(idleDelay), m_now(std::move(now)), m_lastUse(m_now())
+    {
+    }
+
+    // Ends the waiting of its thread. Its pools are gone already.
+    ~BufferPools()
+    {
+        std::unique_lock locked(m_lock);
+        m_stopping = true;
+        m_changed.notify_all();
+        m_changed.wait(locked, [this] { return !m_waiting; });
+    }
 
     BufferPools(const BufferPools &) = delete;
     BufferPools &operator=(const BufferPools &) = delete;
@@ -45,6 +79,39 @@ public:
     {
         const std::lock_guard locked(m_lock);
         return m_keptBytes;
+    }
+
+    // Whether its thread waits for the pools to go unused.
+    bool isWaiting() const
+    {
+        const std::lock_guard locked(m_lock);
+        return m_waiting;
+    }
+
+    // Frees every buffer its pools keep, then has the heaps give the memory
+    // they keep free back to the system.
+    void letGo()
+    {
+        Dropped dropped;
+        {
+            const std::lock_guard locked(m_lock);
+            dropAll(dropped);
+        }
+        dropped.clear();
+        giveFreeMemoryBack();
+    }
+
+    // letGo(), when no pool was used for the idle delay; true when it let
+    // go. Its thread does so as the delay ends.
+    bool letGoIfIdle()
+    {
+        {
+            const std::lock_guard locked(m_lock);
+            if (m_now() - m_lastUse < m_idleDelay)
+                return false;
+        }
+        letGo();
+        return true;
     }
 
 private:
@@ -68,24 +135,35 @@ private:
 
     // The calls of the pools; the lock is held.
 
+    // A pool was asked for a large buffer, or given one.
+    void noteUse() { m_lastUse = m_now(); }
+
     // Makes room for `bytes` more under the bound, dropping the buffers given
     // longest ago.
     void makeRoom(qsizetype bytes, Dropped &dropped)
     {
-        while (m_keptBytes + bytes > m_mostBytes && !m_byAge.empty()) {
-            const auto oldest = m_byAge.begin();
-            oldest->second.member->drop(oldest->first, dropped);
-            forget(oldest->first);
-        }
+        while (m_keptBytes + bytes > m_mostBytes && !m_byAge.empty())
+            dropOldest(dropped);
     }
 
     // Notes a buffer of `bytes` that `member` keeps from now on; its age.
     quint64 keep(Member *member, qsizetype bytes)
     {
+        noteUse();
         const quint64 age = m_nextAge++;
         m_byAge.emplace(age, Kept{member, bytes});
         m_keptBytes += bytes;
         return age;
+    }
+
+    // Whether a pool that keeps a buffer now has to startWaiting(), once it
+    // has let the lock go: no thread waits yet.
+    bool claimWaiting()
+    {
+        if (m_waiting || m_stopping)
+            return false;
+        m_waiting = true;
+        return true;
     }
 
     // Notes that the buffer kept at `age` is no longer.
@@ -96,16 +174,86 @@ private:
         m_byAge.erase(kept);
     }
 
+    // Starts the thread that waits; the lock is not held.
+    void startWaiting()
+    {
+        try {
+            std::thread([this] { waitUntilIdle(); }).detach();
+        } catch (const std::system_error &) {
+            // Without it the memory stays kept until asked for.
+            const std::lock_guard locked(m_lock);
+            m_waiting = false;
+            m_changed.notify_all();
+        }
+    }
+
+    // The thread that waits: lets go once the pools went unused for the idle
+    // delay, and ends, as it does when they keep nothing any more.
+    void waitUntilIdle()
+    {
+        Dropped dropped;
+        bool idle = false;
+        {
+            std::unique_lock locked(m_lock);
+            while (!m_stopping && !m_byAge.empty()) {
+                const Clock::duration left = m_lastUse + m_idleDelay - m_now();
+                if (left <= Clock::duration::zero()) {
+                    dropAll(dropped);
+                    idle = true;
+                    break;
+                }
+                m_changed.wait_for(locked, left);
+            }
+            m_waiting = false;
+            m_changed.notify_all();
+        }
+        // Nothing of the set is touched from here on: it may be gone.
+        dropped.clear();
+        if (idle)
+            giveFreeMemoryBack();
+    }
+
+    // Drops the buffer given longest ago; the lock is held.
+    void dropOldest(Dropped &dropped)
+    {
+        const auto oldest = m_byAge.begin();
+        oldest->second.member->drop(oldest->first, dropped);
+        forget(oldest->first);
+    }
+
+    // Drops every kept buffer; the lock is held.
+    void dropAll(Dropped &dropped)
+    {
+        while (!m_byAge.empty())
+            dropOldest(dropped);
+        m_changed.notify_all();
+    }
+
+    // The heaps keep freed memory for the next task (ProcessMemory); this
+    // has them give all of it back.
+    static void giveFreeMemoryBack()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
     struct Kept {
         Member *member;
         qsizetype bytes;
     };
 
     const qsizetype m_mostBytes;
+    const Clock::duration m_idleDelay;
+    const std::function<Clock::time_point()> m_now;
     mutable std::mutex m_lock;
+    std::condition_variable m_changed;
     std::map<quint64, Kept> m_byAge; // every kept buffer, by the order given
     quint64 m_nextAge = 0;
     qsizetype m_keptBytes = 0;
+    Clock::time_point m_lastUse;
+    bool m_waiting = false;
+    bool m_stopping = false;
 };
 
 } // namespace tq
