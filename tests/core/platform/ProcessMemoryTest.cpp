@@ -10,6 +10,17 @@
 
 using namespace tq;
 
+// The sanitizers that replace the C library's allocator with their own:
+// clang tells through __has_feature, gcc through its __SANITIZE_*__ macros.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TQ_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TQ_SANITIZER_ALLOCATOR 1
+#endif
+
 namespace {
 
 long newPagesSoFar()
@@ -37,8 +48,8 @@ TEST(ProcessMemory, ABlockFreedIsUsedAgainWithoutNewPages)
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the setting is the GNU C library's";
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer has an allocator of its own, which keeps freed blocks aside";
+#if defined(TQ_SANITIZER_ALLOCATOR)
+    GTEST_SKIP() << "the sanitizer has an allocator of its own, which keeps freed blocks aside";
 #endif
     ProcessMemory::keepFreedMemory();
     // Between the C library's default for blocks of their own (128 KiB) and
