@@ -3,6 +3,8 @@
 // Kept to this header, as BufferPool.h is, so that the template engine,
 // which depends on QtCore only, can use it too.
 
+#include "platform/ProcessMemory.h"
+
 #include <QtGlobal>
 
 #include <chrono>
@@ -14,10 +16,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tq {
 
@@ -81,15 +79,15 @@ public:
         return m_keptBytes;
     }
 
-    // Whether its thread waits for the pools to go unused.
+    // Whether its thread waits for the pools to go unused, or lets them go.
     bool isWaiting() const
     {
         const std::lock_guard locked(m_lock);
         return m_waiting;
     }
 
-    // Frees every buffer its pools keep, then has the heaps give the memory
-    // they keep free back to the system.
+    // Frees every buffer its pools keep, and has the heaps give the memory
+    // they keep free, those buffers' included, back to the system.
     void letGo()
     {
         Dropped dropped;
@@ -97,8 +95,7 @@ public:
             const std::lock_guard locked(m_lock);
             dropAll(dropped);
         }
-        dropped.clear();
-        giveFreeMemoryBack();
+        ProcessMemory::giveFreedMemoryBack([&dropped] { dropped.clear(); });
     }
 
     // letGo(), when no pool was used for the idle delay; true when it let
@@ -188,29 +185,24 @@ private:
     }
 
     // The thread that waits: lets go once the pools went unused for the idle
-    // delay, and ends, as it does when they keep nothing any more.
+    // delay, and ends when they keep nothing any more.
     void waitUntilIdle()
     {
-        Dropped dropped;
-        bool idle = false;
-        {
-            std::unique_lock locked(m_lock);
-            while (!m_stopping && !m_byAge.empty()) {
-                const Clock::duration left = m_lastUse + m_idleDelay - m_now();
-                if (left <= Clock::duration::zero()) {
-                    dropAll(dropped);
-                    idle = true;
-                    break;
-                }
+        std::unique_lock locked(m_lock);
+        while (!m_stopping && !m_byAge.empty()) {
+            const Clock::duration left = m_lastUse + m_idleDelay - m_now();
+            if (left > Clock::duration::zero()) {
                 m_changed.wait_for(locked, left);
+                continue;
             }
-            m_waiting = false;
-            m_changed.notify_all();
+            Dropped dropped;
+            dropAll(dropped);
+            locked.unlock();
+            ProcessMemory::giveFreedMemoryBack([&dropped] { dropped.clear(); });
+            locked.lock();
         }
-        // Nothing of the set is touched from here on: it may be gone.
-        dropped.clear();
-        if (idle)
-            giveFreeMemoryBack();
+        m_waiting = false;
+        m_changed.notify_all();
     }
 
     // Drops the buffer given longest ago; the lock is held.
@@ -227,15 +219,6 @@ private:
         while (!m_byAge.empty())
             dropOldest(dropped);
         m_changed.notify_all();
-    }
-
-    // The heaps keep freed memory for the next task (ProcessMemory); this
-    // has them give all of it back.
-    static void giveFreeMemoryBack()
-    {
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
     }
 
     struct Kept {

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -20,7 +17,8 @@ void keepFreedMemory()
     // goes, so both are set: the largest block a heap serves (32 MiB is the
     // most it allows), and how much free memory a heap keeps.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    detail::keptFreeEnd = 64 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, detail::keptFreeEnd);
 #endif
 }
 

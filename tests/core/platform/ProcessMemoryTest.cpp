@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
+
 #include <cstdint>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -28,6 +33,19 @@ long newPagesSoFar()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The resident memory of the process, in KiB.
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 // Takes a block, writes every page of it and frees it, as a large task does
@@ -92,4 +110,39 @@ TEST(ProcessMemory, ALargeBufferAdvisedIsTakenInHugePages)
     const long pages = newPagesWriting(block + 4096, size);
     std::free(block);
     EXPECT_LT(pages, long(size / 4096) / 2);
+}
+
+// A block freed while the heaps give their free memory back leaves the
+// process, also from the heap of a thread that lives on (as the helpers of
+// large tasks do), whose free end stays otherwise.
+TEST(ProcessMemory, ABlockFreedWhileGivingBackLeavesTheProcess)
+{
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the setting is the GNU C library's";
+#endif
+#if defined(TQ_SANITIZER_ALLOCATOR)
+    GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#endif
+    ProcessMemory::keepFreedMemory();
+    constexpr std::size_t size = 16 * 1024 * 1024;
+    std::promise<char *> taken;
+    std::promise<void> released;
+    std::thread helper([&] {
+        auto *block = static_cast<char *>(std::malloc(size));
+        for (std::size_t i = 0; block && i < size; i += 4096)
+            block[i] = 1;
+        taken.set_value(block);
+        released.get_future().wait();
+    });
+    char *const block = taken.get_future().get();
+    // What the heaps kept free before goes first, so that only the block
+    // counts.
+    ProcessMemory::giveFreedMemoryBack([] {});
+    const long before = residentKiB();
+    ProcessMemory::giveFreedMemoryBack([block] { std::free(block); });
+    const long after = residentKiB();
+    released.set_value();
+    helper.join();
+    ASSERT_NE(block, nullptr);
+    EXPECT_LT(after, before - long(size / 1024) / 2);
 }
