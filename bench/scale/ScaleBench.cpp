@@ -26,6 +26,12 @@
 //    first run, at every size.
 // "--sizes 1,2" limits the sizes (the default is 1,2,4,8); "--open_only"
 // leaves publishing out.
+//
+// "--resident" measures instead the resident memory of the whole process
+// (VmRSS) around a publishing run over every target of the 2,000-release
+// document: before it, right after it, after two more runs in a row, and
+// once the buffer pools have let their memory go; with the new pages each
+// run took (the pools keep their memory for the runs in a row).
 
 #include "BigChangelog.h"
 #include "MachineLoad.h"
@@ -37,6 +43,7 @@
 #include "model/PublishTarget.h"
 #include "model/TallyquillDocument.h"
 #include "model/Template.h"
+#include "platform/BufferPools.h"
 #include "platform/LateClose.h"
 #include "platform/ProcessMemory.h"
 #include "publish/BookmarkStore.h"
@@ -52,10 +59,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace tq;
 
@@ -243,6 +254,48 @@ double writeFloor(const std::vector<std::pair<QString, QByteArray>> &files)
     return ms;
 }
 
+long newPagesSoFar()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double residentMB() { return double(tq::bench::statusKiB("VmRSS:")) * 1024 / 1e6; }
+
+// The "--resident" measurement.
+int residentMain(Publisher &publisher, BookmarkStore &store)
+{
+    const ChangelogPtr changelog = tq::bench::bigChangelog(2000);
+    QTemporaryDir folder;
+    const Targets targets = addTargets(*changelog, folder.path(), store);
+    const QList<PublishTargetPtr> all = targets.defaults + targets.grouped;
+    tq::bench::printMachineLoad();
+    const double before = residentMB();
+    std::vector<long> newPages;
+    std::vector<double> after;
+    for (int run = 0; run < 3; ++run) {
+        const long pages = newPagesSoFar();
+        publishRun(publisher, *changelog, all, 1);
+        newPages.push_back(newPagesSoFar() - pages);
+        after.push_back(residentMB());
+    }
+    // The pools let go by themselves once unused for a while.
+    QElapsedTimer clock;
+    clock.start();
+    BufferPools &pools = BufferPools::standard();
+    while ((pools.keptBytes() > 0 || pools.isWaiting()) && clock.elapsed() < 120'000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double letGo = residentMB();
+    std::printf("resident memory publishing the %lld targets of the 2,000-release document in one run:\n"
+                "  before %.1f MB, right after %.1f MB, after two more runs %.1f MB, once the pools let go "
+                "(%.1f s later) %.1f MB\n"
+                "  new pages of the three runs %ld, %ld and %ld\n",
+                static_cast<long long>(all.size()), before, after[0], after[2], double(clock.elapsed()) / 1000,
+                letGo, newPages[0], newPages[1], newPages[2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -269,6 +322,10 @@ int main(int argc, char **argv)
     BookmarkStore store(QDir(settings.path()).filePath(QStringLiteral("Bookmarks.conf")));
     Publisher publisher(store, PublishingBackend::standard());
 
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resident") == 0)
+            return residentMain(publisher, store);
+    }
     tq::bench::printMachineLoad();
     std::printf("%-6s %9s %9s %9s %11s %11s %8s %11s %11s %8s\n", "size", "file MB", "save ms", "open ms",
                 "open peak", "read peak", "ratio", "publish ms", "again ms", "ratio");
