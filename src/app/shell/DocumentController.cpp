@@ -9,6 +9,7 @@
 #include "ShellDocument.h"
 #include "UserDialogs.h"
 
+#include "platform/BufferPools.h"
 #include "platform/DelayedTask.h"
 #include "platform/FileProblem.h"
 #include "platform/Logger.h"
@@ -139,6 +140,7 @@ DocumentWindow *DocumentController::openWindow(std::unique_ptr<ShellDocument> do
     connect(window, &DocumentWindow::contentEdited, this, [this, window]() { scheduleAutosave(window); });
     connect(window, &DocumentWindow::editedChanged, this, &DocumentController::windowStateChanged);
     connect(window, &DocumentWindow::panelShown, this, &DocumentController::windowStateChanged);
+    connect(window, &QObject::destroyed, this, &DocumentController::windowDestroyed);
     watch(window);
     if (replacing) {
         window->setGeometry(replacing->geometry());
@@ -333,6 +335,18 @@ void DocumentController::windowClosing(DocumentWindow *window)
         emit focusedWindowChanged(nullptr);
     }
     emit windowStateChanged();
+}
+
+void DocumentController::windowDestroyed()
+{
+    // What the last document held is all freed on the next turn of the event
+    // loop, after its window's destruction.
+    if (windows().isEmpty()) {
+        startDelayedTask(this, 0, [this]() {
+            if (windows().isEmpty())
+                BufferPools::standard().letGo();
+        });
+    }
 }
 
 bool DocumentController::quit()

@@ -35,6 +35,9 @@ struct SharedState;
 // Open files are watched: saving over a file that someone else changed since
 // it was read or last saved asks first, and an unedited document whose file
 // changed is offered for reloading.
+//
+// Once the last document is gone, so is the memory kept for the next
+// publishing run (BufferPools).
 class DocumentController : public QObject
 {
     Q_OBJECT
@@ -121,6 +124,7 @@ private:
     void dropRecoveryCopy(const QString &id);
     QString nextUntitledName();
     void trackFocus();
+    void windowDestroyed();
 
     DocumentFactory &m_factory;
     UserDialogs &m_dialogs;

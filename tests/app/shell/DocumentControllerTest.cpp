@@ -4,6 +4,8 @@
 #include "shell/RecentFiles.h"
 #include "shell/RecoveryStore.h"
 
+#include "platform/BufferPool.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -157,6 +160,28 @@ TEST_F(DocumentControllerTest, ClosingAnEditedWindowAsks)
     dialogs.saveReply = UserDialogs::SaveAnswer::Discard;
     EXPECT_TRUE(other->close());
     EXPECT_TRUE(controller->windows().isEmpty());
+}
+
+// The memory kept for the next publishing run stays while a document is
+// open, and goes once the last one is gone.
+TEST_F(DocumentControllerTest, TheLastDocumentGoneLetsTheBufferPoolsGo)
+{
+    BufferPool<QByteArray, DocumentControllerTest> &pool = BufferPool<QByteArray, DocumentControllerTest>::standard();
+    QByteArray buffer;
+    buffer.reserve(256 * 1024);
+    pool.give(std::move(buffer));
+    DocumentWindow *first = controller->newDocument();
+    DocumentWindow *second = controller->newDocument();
+
+    EXPECT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pool.keptBytes(), 0);
+
+    // Well within the time after which the pools let go by themselves.
+    EXPECT_TRUE(second->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&pool] { return pool.keptBytes() == 0; }, 2000));
 }
 
 TEST_F(DocumentControllerTest, QuitStopsAtTheFirstCancel)
