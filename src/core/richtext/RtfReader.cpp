@@ -429,34 +429,41 @@ private:
     QHash<int, UConverter *> m_converters;
 };
 
-QString hyperlinkTarget(const QString &instruction)
+// The target of a HYPERLINK field instruction, empty for other fields. Each
+// step of the reading moves past what it read, so a long instruction full
+// of switches is read once through.
+QString hyperlinkTarget(QStringView instruction)
 {
-    const QString trimmed = instruction.trimmed();
+    const QStringView trimmed = instruction.trimmed();
     if (!trimmed.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
         return {};
-    QString rest = trimmed.mid(9).trimmed();
+    QStringView rest = trimmed.sliced(9).trimmed();
+    // The quoted text at the start of `rest`, which then moves past it.
+    auto takeQuoted = [&rest] {
+        const qsizetype end = rest.indexOf(u'"', 1);
+        const QStringView quoted = end > 0 ? rest.sliced(1, end - 1) : rest.sliced(1);
+        rest = end > 0 ? rest.sliced(end + 1).trimmed() : QStringView();
+        return quoted;
+    };
     // Switches such as \l "anchor" may come first.
     QString target;
     while (!rest.isEmpty()) {
         if (rest.startsWith(u'"')) {
-            const qsizetype end = rest.indexOf(u'"', 1);
-            const QString quoted = end > 0 ? rest.mid(1, end - 1) : rest.mid(1);
-            return target.isEmpty() ? quoted : target + u'#' + quoted;
+            const QStringView quoted = takeQuoted();
+            return target.isEmpty() ? quoted.toString() : target + u'#' + quoted.toString();
         }
         if (rest.startsWith(u'\\')) {
             const bool anchor = rest.startsWith(QLatin1String("\\l"));
-            qsizetype space = rest.indexOf(u' ');
-            rest = space < 0 ? QString() : rest.mid(space + 1).trimmed();
+            const qsizetype space = rest.indexOf(u' ');
+            rest = space < 0 ? QStringView() : rest.sliced(space + 1).trimmed();
             if (anchor && rest.startsWith(u'"')) {
-                const qsizetype end = rest.indexOf(u'"', 1);
-                const QString quoted = end > 0 ? rest.mid(1, end - 1) : rest.mid(1);
-                target += u'#' + quoted;
-                rest = end > 0 ? rest.mid(end + 1).trimmed() : QString();
+                target += u'#';
+                target += takeQuoted();
             }
             continue;
         }
         const qsizetype space = rest.indexOf(u' ');
-        return space < 0 ? rest : rest.left(space);
+        return (space < 0 ? rest : rest.left(space)).toString();
     }
     return target;
 }
@@ -559,7 +566,14 @@ private:
     QList<std::optional<QColor>> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
 
-    QList<QString> m_fieldInstructions;
+    // Each field's instruction, and its link target once a result asked
+    // for it (until more of the instruction comes).
+    struct FieldInstruction
+    {
+        QString text;
+        std::optional<QString> target;
+    };
+    std::vector<FieldInstruction> m_fieldInstructions;
     int m_footnoteNumber = 0;
     bool m_footnoteSeen = false;
 
@@ -887,8 +901,10 @@ void Parser::appendDecoded(QStringView text)
         m_pendingText.append(text);
         return;
     case Destination::FieldInstruction:
-        if (s.fieldIndex >= 0 && m_fieldInstructions[s.fieldIndex].size() < 4096)
-            m_fieldInstructions[s.fieldIndex].append(text);
+        if (s.fieldIndex >= 0 && m_fieldInstructions[s.fieldIndex].text.size() < 4096) {
+            m_fieldInstructions[s.fieldIndex].text.append(text);
+            m_fieldInstructions[s.fieldIndex].target.reset();
+        }
         return;
     case Destination::NeXTGraphic:
     case Destination::AttachmentName:
@@ -1329,7 +1345,7 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         flushText();
         if (m_fieldInstructions.size() < 100000) {
             s.fieldIndex = int(m_fieldInstructions.size());
-            m_fieldInstructions.append(QString());
+            m_fieldInstructions.emplace_back();
         }
         return;
     case Kw::FldInst: setDestination(Destination::FieldInstruction); return;
@@ -1337,9 +1353,11 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         flushText();
         s.destination = Destination::Text;
         if (s.fieldIndex >= 0) {
-            const QString target = hyperlinkTarget(m_fieldInstructions[s.fieldIndex]);
-            if (!target.isEmpty())
-                s.link = target;
+            FieldInstruction &field = m_fieldInstructions[s.fieldIndex];
+            if (!field.target)
+                field.target = hyperlinkTarget(field.text);
+            if (!field.target->isEmpty())
+                s.link = field.target;
         }
         return;
     case Kw::ShpPict:

@@ -238,3 +238,43 @@ TEST(RtfCodecTest, FontNamesUseTheirFontsCharacterSet)
     EXPECT_EQ(s->text(), QStringLiteral("日"));
     EXPECT_EQ(s->attributesAt(0).fontFamily, QStringLiteral("ＭＳ Mincho"));
 }
+
+TEST(RtfCodecTest, HyperlinkFieldsLinkTheirResultToTheirTarget)
+{
+    QByteArray manySwitches;
+    for (int i = 0; i < 5000; ++i)
+        manySwitches += "\\\\o ";
+    struct Case { const char *name; QByteArray field; std::optional<QString> link; };
+    const Case cases[] = {
+        {"quoted", "{\\*\\fldinst HYPERLINK \"https://example.org/a b\"}", QStringLiteral("https://example.org/a b")},
+        {"unquoted", "{\\*\\fldinst  hyperlink https://example.org/ \\\\o tip}", QStringLiteral("https://example.org/")},
+        {"switches first", "{\\*\\fldinst HYPERLINK \\\\t \\\\m \"https://example.org/\"}",
+         QStringLiteral("https://example.org/")},
+        {"an anchor", "{\\*\\fldinst HYPERLINK \\\\l \"part\"}", QStringLiteral("#part")},
+        {"an anchor before the target", "{\\*\\fldinst HYPERLINK \\\\l \"part\" \"doc.html\"}",
+         QStringLiteral("#part#doc.html")},
+        {"an unclosed quote", "{\\*\\fldinst HYPERLINK \"https://example.org/}", QStringLiteral("https://example.org/")},
+        {"many switches", "{\\*\\fldinst HYPERLINK " + manySwitches + "\"https://example.org/\"}",
+         QStringLiteral("https://example.org/")},
+        {"another kind of field", "{\\*\\fldinst PAGE}", std::nullopt},
+        {"nothing after the word", "{\\*\\fldinst HYPERLINK  }", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<AttributedString> s =
+            RtfReader::read("{\\rtf1 {\\field" + c.field + "{\\fldrslt shown}}{\\fldrslt plain}}");
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->text(), QStringLiteral("shownplain"));
+        EXPECT_EQ(s->attributesAt(0).link, c.link);
+        EXPECT_FALSE(s->attributesAt(5).link.has_value());
+    }
+
+    // An instruction that goes on after a result links the next result to
+    // all of it.
+    const std::optional<AttributedString> s = RtfReader::read(
+        "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK}{\\fldrslt a}{\\*\\fldinst  \"https://example.org/\"}{\\fldrslt b}}}");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->text(), QStringLiteral("ab"));
+    EXPECT_FALSE(s->attributesAt(0).link.has_value());
+    EXPECT_EQ(s->attributesAt(1).link, QStringLiteral("https://example.org/"));
+}
