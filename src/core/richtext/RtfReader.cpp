@@ -546,6 +546,11 @@ private:
     qsizetype paragraphLength() const;
     QByteArray m_pendingBytes;
     QString m_pendingText;
+    // How much of the pending text is known to hold no paragraph break (up
+    // to the first break, once one came).
+    qsizetype m_pendingTextWithoutBreak = 0;
+    bool pendingTextHasBreak();
+    void clearPendingText();
     // ICU converters are costly to open: each thread keeps its own.
     static CodepageDecoder &threadDecoder()
     {
@@ -885,7 +890,7 @@ void Parser::appendDecoded(QStringView text)
         if (s.inListText) {
             // List labels drawn from symbol fonts stand for bullets: the
             // one their list level names (see finishParagraph), else "•".
-            const bool sameParagraph = !m_pendingText.contains(u'\n');
+            const bool sameParagraph = !pendingTextHasBreak();
             for (const QChar c : text) {
                 const char16_t u = c.unicode();
                 if ((u >= 0xE000 && u < 0xF900) || (s.codepage < 0 && u > 0x20)) {
@@ -922,6 +927,21 @@ void Parser::appendDecoded(QStringView text)
     default:
         return;
     }
+}
+
+bool Parser::pendingTextHasBreak()
+{
+    // The pending text only grows until it is handed over, so what was
+    // looked through once needs no second look.
+    const qsizetype found = m_pendingText.indexOf(u'\n', m_pendingTextWithoutBreak);
+    m_pendingTextWithoutBreak = found >= 0 ? found : m_pendingText.size();
+    return found >= 0;
+}
+
+void Parser::clearPendingText()
+{
+    m_pendingText.clear();
+    m_pendingTextWithoutBreak = 0;
 }
 
 qsizetype Parser::paragraphLength() const
@@ -1027,12 +1047,12 @@ void Parser::flushText()
     const TextAttributes latin = currentAttributes();
     if (s.complex.isEmpty() && s.eastAsian.isEmpty()) {
         appendOutput(m_pendingText, latin);
-        m_pendingText.clear();
+        clearPendingText();
         return;
     }
     if (s.runKind == RunKind::Complex) {
         appendOutput(m_pendingText, styledFor(latin, s.complex));
-        m_pendingText.clear();
+        clearPendingText();
         return;
     }
     // Each script keeps its own font, size, weight and slant.
@@ -1072,7 +1092,7 @@ void Parser::flushText()
         current = cls;
     }
     appendPiece(size);
-    m_pendingText.clear();
+    clearPendingText();
 }
 
 void Parser::appendAttachment(const TextAttachment &attachment)
