@@ -468,6 +468,125 @@ QString hyperlinkTarget(QStringView instruction)
     return target;
 }
 
+// The list table: each list's level texts, and which list each list number
+// (\ls) of the paragraphs stands for. Entries are only ever added or
+// changed at the end, so the first list and list number with a key are
+// kept by key as the table grows, and a paragraph's bullet is found
+// without a walk through the table.
+class ListTable
+{
+public:
+    void addList()
+    {
+        if (m_lists.size() < kMaxLists)
+            m_lists.push_back({});
+    }
+    void addLevel()
+    {
+        if (m_lists.empty() || m_lists.back().levelTexts.size() >= kMaxListLevels)
+            return;
+        m_lists.back().levelTexts.append(QString());
+        keepFirst(m_firstLists, listKey(m_lists.back().id, int(m_lists.back().levelTexts.size()) - 1),
+                  m_lists.size() - 1);
+    }
+    void appendLevelText(QStringView text)
+    {
+        if (!m_lists.empty() && !m_lists.back().levelTexts.isEmpty() && m_lists.back().levelTexts.back().size() < 64)
+            m_lists.back().levelTexts.back().append(text.left(64));
+    }
+    void setListId(int id)
+    {
+        if (m_lists.empty())
+            return;
+        ListDefinition &list = m_lists.back();
+        const std::size_t index = m_lists.size() - 1;
+        for (int level = 0; level < list.levelTexts.size(); ++level)
+            forget(m_firstLists, listKey(list.id, level), index);
+        list.id = id;
+        for (int level = 0; level < list.levelTexts.size(); ++level)
+            keepFirst(m_firstLists, listKey(id, level), index);
+    }
+    void addOverride()
+    {
+        if (m_overrides.size() < kMaxLists)
+            m_overrides.push_back({});
+    }
+    void setOverrideListId(int id)
+    {
+        if (!m_overrides.empty())
+            m_overrides.back().id = id;
+    }
+    void setOverrideNumber(int number)
+    {
+        if (m_overrides.empty())
+            return;
+        const std::size_t index = m_overrides.size() - 1;
+        forget(m_firstOverrides, m_overrides.back().number, index);
+        m_overrides.back().number = number;
+        keepFirst(m_firstOverrides, number, index);
+    }
+
+    // The bullet that level `level` of list number `number` names, empty
+    // when it names none of its own.
+    QString bullet(int number, int level) const
+    {
+        // A level text is its length as a character, then the text, then
+        // ";"; numbers stand in it as characters below 0x20. Only a bullet
+        // of its own is taken: one character beyond Latin-1, outside the
+        // private use area that symbol fonts draw from.
+        if (number == 0 || level < 0 || level >= kMaxListLevels)
+            return {};
+        const auto override = m_firstOverrides.constFind(number);
+        if (override == m_firstOverrides.cend())
+            return {};
+        const auto list = m_firstLists.constFind(listKey(m_overrides[*override].id, level));
+        if (list == m_firstLists.cend())
+            return {};
+        const QString &text = m_lists[*list].levelTexts.at(level);
+        if (text.size() < 2 || text.at(0).unicode() != 1)
+            return {};
+        const char16_t u = text.at(1).unicode();
+        if (u < 0x100 || (u >= 0xE000 && u < 0xF900) || QChar::isSurrogate(u))
+            return {};
+        return QString(QChar(u));
+    }
+
+private:
+    struct ListDefinition
+    {
+        int id = 0;
+        QStringList levelTexts;
+    };
+    struct ListOverride
+    {
+        int id = 0;
+        int number = 0;
+    };
+
+    static quint64 listKey(int id, int level) { return quint64(quint32(id)) << 32 | quint32(level); }
+    // The entry at `index`, the last one, is the first with `key` when no
+    // earlier one has it.
+    template<class Key>
+    static void keepFirst(QHash<Key, std::size_t> &first, Key key, std::size_t index)
+    {
+        if (!first.contains(key))
+            first.insert(key, index);
+    }
+    // The last entry no longer has `key`; no later one can be the first.
+    template<class Key>
+    static void forget(QHash<Key, std::size_t> &first, Key key, std::size_t index)
+    {
+        const auto found = first.constFind(key);
+        if (found != first.cend() && *found == index)
+            first.erase(found);
+    }
+
+    std::vector<ListDefinition> m_lists;
+    std::vector<ListOverride> m_overrides;
+    QHash<quint64, std::size_t> m_firstLists;     // (list id, level) -> first list with that level
+    QHash<int, std::size_t> m_firstOverrides;     // list number -> first override
+};
+
 class Parser
 {
 public:
@@ -525,24 +644,10 @@ private:
         TextAttributes attributes;
     };
     std::vector<Piece> m_paragraph;
-    // The list table: each list's level texts, and which list each list
-    // number (\ls) of the paragraphs stands for.
-    struct ListDefinition
-    {
-        int id = 0;
-        QStringList levelTexts;
-    };
-    struct ListOverride
-    {
-        int id = 0;
-        int number = 0;
-    };
-    std::vector<ListDefinition> m_lists;
-    std::vector<ListOverride> m_listOverrides;
+    ListTable m_lists;
     // Where the current paragraph's list label has a bullet that stands for
     // a symbol-font character, as offsets into the paragraph.
     QList<qsizetype> m_labelBullets;
-    QString listBullet(int number, int level) const;
     qsizetype paragraphLength() const;
     QByteArray m_pendingBytes;
     QString m_pendingText;
@@ -718,7 +823,7 @@ void Parser::finishParagraph()
     // A list label drawn from a symbol font shows the bullet its level names.
     if (!m_labelBullets.isEmpty()) {
         const ParagraphState &p = state().paragraph;
-        const QString bullet = listBullet(p.listNumber, p.listLevel);
+        const QString bullet = m_lists.bullet(p.listNumber, p.listLevel);
         if (!bullet.isEmpty()) {
             for (qsizetype offset : std::as_const(m_labelBullets)) {
                 for (Piece &piece : m_paragraph) {
@@ -921,8 +1026,7 @@ void Parser::appendDecoded(QStringView text)
             m_fontName.append(text);
         return;
     case Destination::ListLevelText:
-        if (!m_lists.empty() && !m_lists.back().levelTexts.isEmpty() && m_lists.back().levelTexts.back().size() < 64)
-            m_lists.back().levelTexts.back().append(text.left(64));
+        m_lists.appendLevelText(text);
         return;
     default:
         return;
@@ -950,31 +1054,6 @@ qsizetype Parser::paragraphLength() const
     for (const Piece &piece : m_paragraph)
         length += piece.text.size();
     return length;
-}
-
-QString Parser::listBullet(int number, int level) const
-{
-    // A level text is its length as a character, then the text, then ";";
-    // numbers stand in it as characters below 0x20. Only a bullet of its
-    // own is taken: one character beyond Latin-1, outside the private use
-    // area that symbol fonts draw from.
-    for (const ListOverride &override : m_listOverrides) {
-        if (override.number != number || number == 0)
-            continue;
-        for (const ListDefinition &list : m_lists) {
-            if (list.id != override.id || level < 0 || level >= list.levelTexts.size())
-                continue;
-            const QString &text = list.levelTexts.at(level);
-            if (text.size() < 2 || text.at(0).unicode() != 1)
-                return {};
-            const char16_t u = text.at(1).unicode();
-            if (u < 0x100 || (u >= 0xE000 && u < 0xF900) || QChar::isSurrogate(u))
-                return {};
-            return QString(QChar(u));
-        }
-        return {};
-    }
-    return {};
 }
 
 void Parser::textChar(char16_t unit)
@@ -1476,19 +1555,10 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         return;
     case Destination::ListTable:
         switch (kw) {
-        case Kw::List:
-            if (m_lists.size() < kMaxLists)
-                m_lists.push_back({});
-            return;
-        case Kw::ListLevel:
-            if (!m_lists.empty() && m_lists.back().levelTexts.size() < kMaxListLevels)
-                m_lists.back().levelTexts.append(QString());
-            return;
+        case Kw::List: m_lists.addList(); return;
+        case Kw::ListLevel: m_lists.addLevel(); return;
         case Kw::LevelText: setDestination(Destination::ListLevelText); return;
-        case Kw::ListId:
-            if (!m_lists.empty())
-                m_lists.back().id = parameter;
-            return;
+        case Kw::ListId: m_lists.setListId(parameter); return;
         default: return;
         }
     case Destination::ListLevelText:
@@ -1497,18 +1567,9 @@ void Parser::controlWord(std::string_view word, bool hasParameter, int parameter
         return;
     case Destination::ListOverrideTable:
         switch (kw) {
-        case Kw::ListOverride:
-            if (m_listOverrides.size() < kMaxLists)
-                m_listOverrides.push_back({});
-            return;
-        case Kw::ListId:
-            if (!m_listOverrides.empty())
-                m_listOverrides.back().id = parameter;
-            return;
-        case Kw::Ls:
-            if (!m_listOverrides.empty())
-                m_listOverrides.back().number = parameter;
-            return;
+        case Kw::ListOverride: m_lists.addOverride(); return;
+        case Kw::ListId: m_lists.setOverrideListId(parameter); return;
+        case Kw::Ls: m_lists.setOverrideNumber(parameter); return;
         default: return;
         }
     case Destination::FieldInstruction:

@@ -343,6 +343,52 @@ TEST(RtfInteropTest, ListLabelsInSymbolFontsShowTheBulletOfTheirLevel)
     }
 }
 
+TEST(RtfInteropTest, AListNumberStandsForTheFirstListAndOverrideThatMatch)
+{
+    // Each level text names its bullet; a level without one of its own
+    // keeps the label's "•".
+    auto list = [](int id, const QList<int> &bullets) {
+        QByteArray out = "{\\list";
+        for (const int bullet : bullets)
+            out += "{\\listlevel{\\leveltext \\'01\\u" + QByteArray::number(bullet) + " ?;}}";
+        return out + "\\listid" + QByteArray::number(id) + "}";
+    };
+    auto override = [](int id, int number) {
+        return "{\\listoverride\\listid" + QByteArray::number(id) + "\\ls" + QByteArray::number(number) + "}";
+    };
+    struct Case {
+        const char *name;
+        QByteArray lists;
+        QByteArray overrides;
+        const char *text;  // of items at levels 0 and 1 of list number 1
+    };
+    const Case cases[] = {
+        {"one list", list(7, {9702, 9642}), override(7, 1), "◦\t0\n▪\t1\n"},
+        {"the first of two lists with one id", list(7, {9702, 9642}) + list(7, {9633, 9633}), override(7, 1),
+         "◦\t0\n▪\t1\n"},
+        {"a list with the level, when the first with the id has too few", list(7, {9702}) + list(7, {9633, 9642}),
+         override(7, 1), "◦\t0\n▪\t1\n"},
+        {"the first of two overrides with one number", list(7, {9702, 9642}) + list(8, {9633, 9633}),
+         override(7, 1) + override(8, 1), "◦\t0\n▪\t1\n"},
+        {"an override whose number changed", list(7, {9702, 9642}) + list(8, {9633, 9633}),
+         "{\\listoverride\\listid8\\ls1\\ls2}" + override(7, 1), "◦\t0\n▪\t1\n"},
+        {"a list whose id changed", "{\\list\\listid7{\\listlevel{\\leveltext \\'01\\u9633 ?;}}\\listid9}"
+         + list(7, {9702, 9642}), override(7, 1), "◦\t0\n▪\t1\n"},
+        {"a list without an id", list(0, {9702}).replace("\\listid0", ""), override(0, 1), "◦\t0\n•\t1\n"},
+        {"no list with the id", list(7, {9702}), override(8, 1), "•\t0\n•\t1\n"},
+        {"no override with the number", list(7, {9702}), override(7, 2), "•\t0\n•\t1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f1\\fnil\\fcharset2 Symbol;}}{\\*\\listtable" + c.lists
+            + "}{\\*\\listoverridetable" + c.overrides + "}"
+            "\\pard\\ls1\\ilvl0{\\listtext\\f1 \\'b7\\tab}0\\par\\pard\\ls1\\ilvl1{\\listtext\\f1 \\'b7\\tab}1\\par}";
+        const std::optional<AttributedString> read = RtfReader::read(rtf);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text().toStdString(), std::string(c.text));
+    }
+}
+
 TEST(RtfInteropTest, ARightToLeftParagraphWithoutAlignmentStartsAtTheRight)
 {
     // As word processors show it: no alignment word, so the paragraph starts
