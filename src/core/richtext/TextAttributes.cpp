@@ -22,6 +22,12 @@ bool sameColor(const std::optional<QColor> &a, const std::optional<QColor> &b)
 
 } // namespace
 
+bool TextAttachment::operator==(const TextAttachment &other) const
+{
+    return fileName == other.fileName && width == other.width && height == other.height
+        && (data.isSharedWith(other.data) || data == other.data);
+}
+
 bool TextAttributes::isEmpty() const
 {
     return *this == TextAttributes{};

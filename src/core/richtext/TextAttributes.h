@@ -33,7 +33,9 @@ struct TextAttachment
     double width = 0;  // display size in points, 0 when the image's own size applies
     double height = 0;
 
-    bool operator==(const TextAttachment &other) const = default;
+    // Equal names, sizes and bytes; bytes shared by both copies compare
+    // equal without being read, as a package's picture shown many times is.
+    bool operator==(const TextAttachment &other) const;
 };
 
 // The styling of a stretch of text. Every field is optional: an unset field
