@@ -602,6 +602,21 @@ public:
 private:
     GroupState &state() { return m_stack.back(); }
 
+    struct ControlWord
+    {
+        std::string_view word;  // one letter past the longest known word at most
+        bool hasParameter = false;
+        int parameter = 0;
+    };
+    // Reads the control word at the current position, past its backslash,
+    // with its parameter and the space that ends it.
+    ControlWord readControlWord();
+    // Passes over the rest of a skipped destination, up to the brace that
+    // closes it (or the end). Nothing in there shows, so its groups, words
+    // and text need no reading; only \bin data, which may hold braces, is
+    // stepped over.
+    void skipToGroupEnd();
+
     void openGroup();
     void closeGroup();
     void controlWord(std::string_view word, bool hasParameter, int parameter);
@@ -708,6 +723,11 @@ AttributedString Parser::run()
     const char *const data = m_data.constData();
     const qsizetype size = m_data.size();
     while (m_pos < size) {
+        if (m_stack.back().destination == Destination::Skip) {
+            skipToGroupEnd();
+            if (m_pos >= size)
+                break;
+        }
         const char c = data[m_pos];
         switch (c) {
         case '{':
@@ -728,13 +748,15 @@ AttributedString Parser::run()
         default: {
             // A stretch of plain text, handed over at once.
             const qsizetype start = m_pos;
-            while (m_pos < size) {
-                const char t = data[m_pos];
+            qsizetype end = start;
+            while (end < size) {
+                const char t = data[end];
                 if (t == '\\' || t == '{' || t == '}' || t == '\r' || t == '\n' || t == '\0')
                     break;
-                ++m_pos;
+                ++end;
             }
-            textBytes(data + start, m_pos - start);
+            m_pos = end;
+            textBytes(data + start, end - start);
             continue;
         }
         }
@@ -744,31 +766,8 @@ AttributedString Parser::run()
             break;
         const char next = data[m_pos];
         if (isLetter(next)) {
-            const qsizetype start = m_pos;
-            while (m_pos < size && isLetter(data[m_pos]))
-                ++m_pos;
-            // Overlong words are consumed entirely but never match.
-            const qsizetype length = m_pos - start;
-            const std::string_view word(data + start, size_t(std::min<qsizetype>(length, kMaxKeywordLength + 1)));
-            bool hasParameter = false;
-            bool negative = false;
-            qint64 value = 0;
-            if (m_pos + 1 < size && data[m_pos] == '-' && isDigit(data[m_pos + 1])) {
-                negative = true;
-                ++m_pos;
-            }
-            int digits = 0;
-            while (m_pos < size && isDigit(data[m_pos])) {
-                if (digits < 10)
-                    value = value * 10 + (data[m_pos] - '0');
-                ++digits;
-                ++m_pos;
-                hasParameter = true;
-            }
-            if (m_pos < size && data[m_pos] == ' ')
-                ++m_pos;
-            value = std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL);
-            controlWord(word, hasParameter, int(value));
+            const ControlWord word = readControlWord();
+            controlWord(word.word, word.hasParameter, word.parameter);
         } else if (next == '\'') {
             ++m_pos;
             int byte = 0;
@@ -793,6 +792,81 @@ AttributedString Parser::run()
     flushText();
     finishParagraph();
     return std::move(m_output);
+}
+
+Parser::ControlWord Parser::readControlWord()
+{
+    // The position is kept in a local: the compiler may not keep a member
+    // in a register while it reads bytes through a char pointer.
+    const char *const data = m_data.constData();
+    const qsizetype size = m_data.size();
+    qsizetype pos = m_pos;
+    const qsizetype start = pos;
+    while (pos < size && isLetter(data[pos]))
+        ++pos;
+    // Overlong words are consumed entirely but never match.
+    const qsizetype length = pos - start;
+    ControlWord word;
+    word.word = std::string_view(data + start, size_t(std::min<qsizetype>(length, kMaxKeywordLength + 1)));
+    bool negative = false;
+    qint64 value = 0;
+    if (pos + 1 < size && data[pos] == '-' && isDigit(data[pos + 1])) {
+        negative = true;
+        ++pos;
+    }
+    int digits = 0;
+    while (pos < size && isDigit(data[pos])) {
+        if (digits < 10)
+            value = value * 10 + (data[pos] - '0');
+        ++digits;
+        ++pos;
+        word.hasParameter = true;
+    }
+    if (pos < size && data[pos] == ' ')
+        ++pos;
+    m_pos = pos;
+    word.parameter = int(std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL));
+    return word;
+}
+
+void Parser::skipToGroupEnd()
+{
+    const char *const data = m_data.constData();
+    const qsizetype size = m_data.size();
+    qsizetype pos = m_pos;
+    int depth = 0;
+    while (pos < size) {
+        switch (data[pos]) {
+        case '{':
+            ++depth;
+            ++pos;
+            break;
+        case '}':
+            if (depth == 0) {
+                m_pos = pos;
+                return;
+            }
+            --depth;
+            ++pos;
+            break;
+        case '\\':
+            ++pos;
+            if (pos < size && isLetter(data[pos])) {
+                m_pos = pos;
+                const ControlWord word = readControlWord();
+                if (word.word == "bin")
+                    controlWord(word.word, word.hasParameter, word.parameter);
+                pos = m_pos;
+            } else if (pos < size) {
+                ++pos;  // a control symbol, escaped braces among them
+            }
+            break;
+        default:
+            ++pos;
+            break;
+        }
+    }
+    m_pos = pos;
 }
 
 void Parser::appendOutput(const QString &text, const TextAttributes &attributes)
