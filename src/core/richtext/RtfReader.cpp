@@ -469,25 +469,31 @@ QString hyperlinkTarget(QStringView instruction)
 }
 
 // The list table: each list's level texts, and which list each list number
-// (\ls) of the paragraphs stands for. Entries are only ever added or
-// changed at the end, so the first list and list number with a key are
-// kept by key as the table grows, and a paragraph's bullet is found
-// without a walk through the table.
+// (\ls) of the paragraphs stands for. Lists and list numbers are only ever
+// added, and changed while they are the last: every one but the last is
+// kept by key, the first with each key, so that a paragraph's bullet is
+// found without a walk through the table.
 class ListTable
 {
 public:
     void addList()
     {
-        if (m_lists.size() < kMaxLists)
-            m_lists.push_back({});
+        if (m_lists.size() >= kMaxLists)
+            return;
+        if (!m_lists.empty()) {
+            const ListDefinition &last = m_lists.back();
+            FirstLists &first = m_firstLists[last.id];
+            for (qsizetype level = 0; level < last.levelTexts.size(); ++level) {
+                if (first.index[level] < 0)
+                    first.index[level] = int(m_lists.size() - 1);
+            }
+        }
+        m_lists.push_back({});
     }
     void addLevel()
     {
-        if (m_lists.empty() || m_lists.back().levelTexts.size() >= kMaxListLevels)
-            return;
-        m_lists.back().levelTexts.append(QString());
-        keepFirst(m_firstLists, listKey(m_lists.back().id, int(m_lists.back().levelTexts.size()) - 1),
-                  m_lists.size() - 1);
+        if (!m_lists.empty() && m_lists.back().levelTexts.size() < kMaxListLevels)
+            m_lists.back().levelTexts.append(QString());
     }
     void appendLevelText(QStringView text)
     {
@@ -496,20 +502,16 @@ public:
     }
     void setListId(int id)
     {
-        if (m_lists.empty())
-            return;
-        ListDefinition &list = m_lists.back();
-        const std::size_t index = m_lists.size() - 1;
-        for (int level = 0; level < list.levelTexts.size(); ++level)
-            forget(m_firstLists, listKey(list.id, level), index);
-        list.id = id;
-        for (int level = 0; level < list.levelTexts.size(); ++level)
-            keepFirst(m_firstLists, listKey(id, level), index);
+        if (!m_lists.empty())
+            m_lists.back().id = id;
     }
     void addOverride()
     {
-        if (m_overrides.size() < kMaxLists)
-            m_overrides.push_back({});
+        if (m_overrides.size() >= kMaxLists)
+            return;
+        if (!m_overrides.empty() && !m_firstOverrides.contains(m_overrides.back().number))
+            m_firstOverrides.insert(m_overrides.back().number, int(m_overrides.size() - 1));
+        m_overrides.push_back({});
     }
     void setOverrideListId(int id)
     {
@@ -518,12 +520,8 @@ public:
     }
     void setOverrideNumber(int number)
     {
-        if (m_overrides.empty())
-            return;
-        const std::size_t index = m_overrides.size() - 1;
-        forget(m_firstOverrides, m_overrides.back().number, index);
-        m_overrides.back().number = number;
-        keepFirst(m_firstOverrides, number, index);
+        if (!m_overrides.empty())
+            m_overrides.back().number = number;
     }
 
     // The bullet that level `level` of list number `number` names, empty
@@ -536,13 +534,11 @@ public:
         // private use area that symbol fonts draw from.
         if (number == 0 || level < 0 || level >= kMaxListLevels)
             return {};
-        const auto override = m_firstOverrides.constFind(number);
-        if (override == m_firstOverrides.cend())
+        const ListOverride *override = firstOverride(number);
+        const ListDefinition *list = override ? firstList(override->id, level) : nullptr;
+        if (!list)
             return {};
-        const auto list = m_firstLists.constFind(listKey(m_overrides[*override].id, level));
-        if (list == m_firstLists.cend())
-            return {};
-        const QString &text = m_lists[*list].levelTexts.at(level);
+        const QString &text = list->levelTexts.at(level);
         if (text.size() < 2 || text.at(0).unicode() != 1)
             return {};
         const char16_t u = text.at(1).unicode();
@@ -562,29 +558,39 @@ private:
         int id = 0;
         int number = 0;
     };
+    // For each level, the first list of an id that has the level.
+    struct FirstLists
+    {
+        std::array<int, kMaxListLevels> index = [] {
+            std::array<int, kMaxListLevels> none;
+            none.fill(-1);
+            return none;
+        }();
+    };
 
-    static quint64 listKey(int id, int level) { return quint64(quint32(id)) << 32 | quint32(level); }
-    // The entry at `index`, the last one, is the first with `key` when no
-    // earlier one has it.
-    template<class Key>
-    static void keepFirst(QHash<Key, std::size_t> &first, Key key, std::size_t index)
+    const ListOverride *firstOverride(int number) const
     {
-        if (!first.contains(key))
-            first.insert(key, index);
+        const auto found = m_firstOverrides.constFind(number);
+        if (found != m_firstOverrides.cend())
+            return &m_overrides[*found];
+        if (!m_overrides.empty() && m_overrides.back().number == number)
+            return &m_overrides.back();
+        return nullptr;
     }
-    // The last entry no longer has `key`; no later one can be the first.
-    template<class Key>
-    static void forget(QHash<Key, std::size_t> &first, Key key, std::size_t index)
+    const ListDefinition *firstList(int id, int level) const
     {
-        const auto found = first.constFind(key);
-        if (found != first.cend() && *found == index)
-            first.erase(found);
+        const auto found = m_firstLists.constFind(id);
+        if (found != m_firstLists.cend() && found->index[level] >= 0)
+            return &m_lists[found->index[level]];
+        if (!m_lists.empty() && m_lists.back().id == id && level < m_lists.back().levelTexts.size())
+            return &m_lists.back();
+        return nullptr;
     }
 
     std::vector<ListDefinition> m_lists;
     std::vector<ListOverride> m_overrides;
-    QHash<quint64, std::size_t> m_firstLists;     // (list id, level) -> first list with that level
-    QHash<int, std::size_t> m_firstOverrides;     // list number -> first override
+    QHash<int, FirstLists> m_firstLists;  // of every list but the last
+    QHash<int, int> m_firstOverrides;     // list number -> first override but the last
 };
 
 class Parser
@@ -1001,6 +1007,8 @@ void Parser::textBytes(const char *bytes, qsizetype size)
     case Destination::Skip:
     case Destination::Shape:
     case Destination::ShapePicture:
+    case Destination::ListTable:
+    case Destination::ListOverrideTable:
         return;
     case Destination::Picture:
     case Destination::Attachment:
@@ -1053,7 +1061,7 @@ void Parser::flushBytes()
     if (m_pendingBytes.isEmpty())
         return;
     const QString decoded = m_decoder.decode(m_pendingBytes, state().codepage);
-    m_pendingBytes.clear();
+    m_pendingBytes.resize(0);  // keeps its room for the next bytes
     appendDecoded(decoded);
 }
 
