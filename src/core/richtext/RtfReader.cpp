@@ -615,8 +615,9 @@ private:
         int parameter = 0;
     };
     // Reads the control word at the current position, past its backslash,
-    // with its parameter and the space that ends it.
-    ControlWord readControlWord();
+    // with its parameter and the space that ends it. Inlined: it runs for
+    // every word of a document.
+    Q_ALWAYS_INLINE ControlWord readControlWord();
     // Passes over the rest of a skipped destination, up to the brace that
     // closes it (or the end). Nothing in there shows, so its groups, words
     // and text need no reading; only \bin data, which may hold braces, is
@@ -724,6 +725,41 @@ private:
     int m_shapeLeft = 0, m_shapeTop = 0, m_shapeRight = 0, m_shapeBottom = 0;
 };
 
+Q_ALWAYS_INLINE Parser::ControlWord Parser::readControlWord()
+{
+    // The position is kept in a local: the compiler may not keep a member
+    // in a register while it reads bytes through a char pointer.
+    const char *const data = m_data.constData();
+    const qsizetype size = m_data.size();
+    qsizetype pos = m_pos;
+    const qsizetype start = pos;
+    while (pos < size && isLetter(data[pos]))
+        ++pos;
+    // Overlong words are consumed entirely but never match.
+    const qsizetype length = pos - start;
+    ControlWord word;
+    word.word = std::string_view(data + start, size_t(std::min<qsizetype>(length, kMaxKeywordLength + 1)));
+    bool negative = false;
+    qint64 value = 0;
+    if (pos + 1 < size && data[pos] == '-' && isDigit(data[pos + 1])) {
+        negative = true;
+        ++pos;
+    }
+    int digits = 0;
+    while (pos < size && isDigit(data[pos])) {
+        if (digits < 10)
+            value = value * 10 + (data[pos] - '0');
+        ++digits;
+        ++pos;
+        word.hasParameter = true;
+    }
+    if (pos < size && data[pos] == ' ')
+        ++pos;
+    m_pos = pos;
+    word.parameter = int(std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL));
+    return word;
+}
+
 AttributedString Parser::run()
 {
     const char *const data = m_data.constData();
@@ -798,41 +834,6 @@ AttributedString Parser::run()
     flushText();
     finishParagraph();
     return std::move(m_output);
-}
-
-Parser::ControlWord Parser::readControlWord()
-{
-    // The position is kept in a local: the compiler may not keep a member
-    // in a register while it reads bytes through a char pointer.
-    const char *const data = m_data.constData();
-    const qsizetype size = m_data.size();
-    qsizetype pos = m_pos;
-    const qsizetype start = pos;
-    while (pos < size && isLetter(data[pos]))
-        ++pos;
-    // Overlong words are consumed entirely but never match.
-    const qsizetype length = pos - start;
-    ControlWord word;
-    word.word = std::string_view(data + start, size_t(std::min<qsizetype>(length, kMaxKeywordLength + 1)));
-    bool negative = false;
-    qint64 value = 0;
-    if (pos + 1 < size && data[pos] == '-' && isDigit(data[pos + 1])) {
-        negative = true;
-        ++pos;
-    }
-    int digits = 0;
-    while (pos < size && isDigit(data[pos])) {
-        if (digits < 10)
-            value = value * 10 + (data[pos] - '0');
-        ++digits;
-        ++pos;
-        word.hasParameter = true;
-    }
-    if (pos < size && data[pos] == ' ')
-        ++pos;
-    m_pos = pos;
-    word.parameter = int(std::clamp<qint64>(negative ? -value : value, -2147483647LL, 2147483647LL));
-    return word;
 }
 
 void Parser::skipToGroupEnd()
@@ -922,7 +923,7 @@ void Parser::finishParagraph()
     for (const Piece &piece : m_paragraph) {
         TextAttributes attributes = piece.attributes.characterAttributes();
         attributes.merge(paragraph);
-        m_output.append(piece.text, attributes);
+        m_output.append(piece.text, SharedTextAttributes(std::move(attributes)));
     }
     m_paragraph.clear();
 }
