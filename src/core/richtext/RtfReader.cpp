@@ -633,7 +633,8 @@ private:
 
     void flushBytes();
     void flushText();
-    void appendOutput(const QString &text, const TextAttributes &attributes);
+    void appendOutput(const QString &text, const SharedTextAttributes &attributes);
+    SharedTextAttributes shared(const TextAttributes &attributes);
     void finishParagraph();
     void appendDecoded(QStringView text);
     void appendAttachment(const TextAttachment &attachment);
@@ -659,11 +660,17 @@ private:
     std::vector<GroupState> m_stack;
     int m_ignoredDepth = 0;  // groups opened beyond the depth limit
     AttributedString m_output;
+    // The attributes given out last: a document uses a few styles over and
+    // over, and pieces and runs that have one of them share it, instead of
+    // taking memory for a copy each (a run per character would take far
+    // more memory than its text).
+    std::array<SharedTextAttributes, 8> m_recentAttributes;
+    std::size_t m_nextRecent = 0;
     // The paragraph being read, in pieces with their own attributes.
     struct Piece
     {
         QString text;
-        TextAttributes attributes;
+        SharedTextAttributes attributes;
     };
     std::vector<Piece> m_paragraph;
     ListTable m_lists;
@@ -876,7 +883,19 @@ void Parser::skipToGroupEnd()
     m_pos = pos;
 }
 
-void Parser::appendOutput(const QString &text, const TextAttributes &attributes)
+SharedTextAttributes Parser::shared(const TextAttributes &attributes)
+{
+    for (const SharedTextAttributes &recent : m_recentAttributes) {
+        if (recent == attributes)
+            return recent;
+    }
+    const SharedTextAttributes made(attributes);
+    m_recentAttributes[m_nextRecent] = made;
+    m_nextRecent = (m_nextRecent + 1) % m_recentAttributes.size();
+    return made;
+}
+
+void Parser::appendOutput(const QString &text, const SharedTextAttributes &attributes)
 {
     qsizetype start = 0;
     while (start < text.size()) {
@@ -919,11 +938,11 @@ void Parser::finishParagraph()
         }
         m_labelBullets.clear();
     }
-    const TextAttributes paragraph = m_paragraph.back().attributes.paragraphAttributes();
+    const TextAttributes paragraph = m_paragraph.back().attributes->paragraphAttributes();
     for (const Piece &piece : m_paragraph) {
-        TextAttributes attributes = piece.attributes.characterAttributes();
+        TextAttributes attributes = piece.attributes->characterAttributes();
         attributes.merge(paragraph);
-        m_output.append(piece.text, SharedTextAttributes(std::move(attributes)));
+        m_output.append(piece.text, shared(attributes));
     }
     m_paragraph.clear();
 }
@@ -1208,18 +1227,19 @@ void Parser::flushText()
     const GroupState &s = state();
     const TextAttributes latin = currentAttributes();
     if (s.complex.isEmpty() && s.eastAsian.isEmpty()) {
-        appendOutput(m_pendingText, latin);
+        appendOutput(m_pendingText, shared(latin));
         clearPendingText();
         return;
     }
     if (s.runKind == RunKind::Complex) {
-        appendOutput(m_pendingText, styledFor(latin, s.complex));
+        appendOutput(m_pendingText, shared(styledFor(latin, s.complex)));
         clearPendingText();
         return;
     }
     // Each script keeps its own font, size, weight and slant.
-    std::optional<TextAttributes> complex;
-    std::optional<TextAttributes> eastAsian;
+    std::optional<SharedTextAttributes> latinShared;
+    std::optional<SharedTextAttributes> complex;
+    std::optional<SharedTextAttributes> eastAsian;
     const ScriptClass initial = s.runKind == RunKind::EastAsian ? ScriptClass::EastAsian : ScriptClass::Latin;
     ScriptClass current = initial;
     qsizetype start = 0;
@@ -1230,16 +1250,18 @@ void Parser::flushText()
         switch (current) {
         case ScriptClass::Complex:
             if (!complex)
-                complex = styledFor(latin, s.complex);
+                complex = shared(styledFor(latin, s.complex));
             appendOutput(piece, *complex);
             break;
         case ScriptClass::EastAsian:
             if (!eastAsian)
-                eastAsian = styledFor(latin, s.eastAsian);
+                eastAsian = shared(styledFor(latin, s.eastAsian));
             appendOutput(piece, *eastAsian);
             break;
         default:
-            appendOutput(piece, latin);
+            if (!latinShared)
+                latinShared = shared(latin);
+            appendOutput(piece, *latinShared);
             break;
         }
         start = end;
@@ -1264,7 +1286,7 @@ void Parser::appendAttachment(const TextAttachment &attachment)
         return;
     TextAttributes attributes = currentAttributes();
     attributes.attachment = attachment;
-    appendOutput(QString(QChar(kAttachmentChar)), attributes);
+    appendOutput(QString(QChar(kAttachmentChar)), shared(attributes));
 }
 
 void Parser::finishFontEntry()
