@@ -234,6 +234,12 @@ void ChangesManagerView::hideEvent(QHideEvent *event)
         m_putAway = true;
 }
 
+bool ChangesManagerView::focusNextPrevChild(bool next)
+{
+    FocusOrder::followReading(this);
+    return QWidget::focusNextPrevChild(next);
+}
+
 ReleaseEditorView *ChangesManagerView::editor() const { return m_editor; }
 
 AddReleaseView *ChangesManagerView::addReleaseSheet() const { return m_sheet; }
@@ -295,7 +301,7 @@ void ChangesManagerView::showEditor()
     m_editorHost->layout()->addWidget(m_editor);
     // Made after the previews, the editor still comes between them and the
     // release list for Tab.
-    FocusOrder::arrange({m_list, m_editor, m_previews});
+    FocusOrder::followReading(this);
     host->setOutlined(m_selection->trash());
     m_detail->setCurrentIndex(1);
 }

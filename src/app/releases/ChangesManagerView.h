@@ -60,6 +60,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Tab follows the panel as it is read: the list, the editor (whose rows
+    // come and go), the previews.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // What the panel does each time it comes into view: selects the release

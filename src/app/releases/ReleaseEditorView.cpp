@@ -152,6 +152,9 @@ void ReleaseEditorView::build()
     auto *translationsScroll = new QScrollArea(descriptionPane);
     translationsScroll->setWidgetResizable(true);
     translationsScroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes through the translations, which the list scrolls into view;
+    // the list itself is no stop of its own.
+    translationsScroll->setFocusPolicy(Qt::NoFocus);
     auto *translations = new QWidget(translationsScroll);
     m_translationsLayout = new QVBoxLayout(translations);
     m_translationsLayout->setContentsMargins(0, 0, 0, 0);
@@ -217,6 +220,7 @@ void ReleaseEditorView::build()
     m_changesScroll->setObjectName(QStringLiteral("changeList"));
     m_changesScroll->setWidgetResizable(true);
     m_changesScroll->setFrameShape(QFrame::NoFrame);
+    m_changesScroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget(m_changesScroll);
     m_rowsLayout = new QVBoxLayout(list);
     m_rowsLayout->setContentsMargins(0, 0, 4, 0);
@@ -458,21 +462,13 @@ void ReleaseEditorView::orderFocus()
     if (!m_focusOrderStale)
         return;
     m_focusOrderStale = false;
-    // The editor keeps its place in the window: after the control that Tab
-    // reaches before its description, and a new header goes in front.
-    QWidget *before = nullptr;
-    for (QWidget *widget = m_chooser->previousInFocusChain(); widget && widget != m_chooser;
-         widget = widget->previousInFocusChain()) {
-        if (!widget->isWindow() && !isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus)) {
-            before = widget;
-            break;
-        }
-    }
-    QList<QWidget *> parts{before, m_header, m_chooser, m_description, m_translationsLayout->parentWidget(),
-                           m_all, m_commit, m_addMenu};
-    for (ChangeListRowView *row : std::as_const(m_rows))
-        parts.append(row);
-    FocusOrder::arrange(parts);
+    FocusOrder::followReading(this);
+}
+
+bool ReleaseEditorView::focusNextPrevChild(bool next)
+{
+    FocusOrder::followReading(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ReleaseEditorView::syncTranslations()

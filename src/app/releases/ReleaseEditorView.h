@@ -70,6 +70,9 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab follows the editor as it is read, also through rows and controls
+    // made since it was shown.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     enum class RowMaking { ScreenfulFirst, All };

@@ -1,20 +1,28 @@
 #include "ReleasesTestSupport.h"
 
 #include "releases/AddReleaseView.h"
+#include "releases/ChangeListRowView.h"
 #include "releases/ChangesManagerView.h"
 #include "releases/ReleaseEditorView.h"
 #include "releases/ReleaseListModel.h"
 #include "releases/ReleaseTrashButtons.h"
 
+#include "config/TranslationRow.h"
+#include "model/Localization.h"
 #include "platform/UserDefaults.h"
+#include "previews/PreviewView.h"
 #include "releases/ReleaseEdits.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace tq;
 using tq::test::ReleasesFixture;
@@ -145,6 +153,137 @@ TEST(ChangesManagerView, TabGoesFromTheListIntoAnEditorMadeLater)
     EXPECT_EQ(QApplication::focusWidget(), panel.editor()->convertButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(panel.editor()->isAncestorOf(QApplication::focusWidget()));
+}
+
+namespace {
+
+// What a control Tab reached belongs to, as the eye reads the panel: the
+// description, the rest of the editor above the changes, change N, change
+// N's translation to a language, the previews.
+QString partOf(ChangesManagerView &panel, QWidget *focus)
+{
+    ReleaseEditorView *editor = panel.editor();
+    if (!focus)
+        return QStringLiteral("nothing");
+    if (panel.previews()->isAncestorOf(focus))
+        return QStringLiteral("previews");
+    if (!editor || !editor->isAncestorOf(focus))
+        return QStringLiteral("outside the editor");
+    if (focus == editor->descriptionEditor())
+        return QStringLiteral("description");
+    const QList<ChangeListRowView *> rows = editor->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i]->isAncestorOf(focus))
+            continue;
+        for (QWidget *w = focus; w != rows[i]; w = w->parentWidget()) {
+            if (auto *translation = qobject_cast<TranslationRow *>(w))
+                return QStringLiteral("change %1 %2").arg(i).arg(translation->localization()->locale());
+        }
+        return QStringLiteral("change %1").arg(i);
+    }
+    return QStringLiteral("editor");
+}
+
+// The parts Tab (or Shift+Tab) goes through from the focused control, each
+// part once however many of its controls it reaches, until `last` (or after
+// 200 keys).
+QStringList partsReached(ChangesManagerView &panel, Qt::Key key, const QString &last)
+{
+    QStringList parts;
+    for (int i = 0; i < 200; ++i) {
+        const QString part = partOf(panel, QApplication::focusWidget());
+        if (parts.isEmpty() || parts.last() != part)
+            parts.append(part);
+        if (part == last && parts.size() > 1)
+            break;
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        settle();
+    }
+    return parts;
+}
+
+} // namespace
+
+// Tab goes through the releases panel as it is read: the description before
+// the changes; a change's own controls, then its translations, then the next
+// change; after the last change the previews. Shift+Tab goes the same way
+// back. Rows, translations and controls made after the window came up take
+// their places too.
+TEST(ChangesManagerView, TabAndShiftTabFollowThePanelAsItIsRead)
+{
+    struct Case {
+        const char *name;
+        // Before the panel is made, and once it is shown; then the control
+        // Tab starts from.
+        std::function<void(ReleasesFixture &)> before;
+        std::function<void(ReleasesFixture &, ChangesManagerView &)> shown;
+        std::function<QWidget *(ChangesManagerView &)> start;
+    };
+    const auto translate = [](ReleasesFixture &f) {
+        const ChangePtr first = f.unreleased->changes().first();
+        first->addTranslation(QStringLiteral("de"), *f.changelog);
+        first->addTranslation(QStringLiteral("fr"), *f.changelog);
+    };
+    const auto description = [](ChangesManagerView &panel) -> QWidget * { return panel.editor()->descriptionEditor(); };
+    const auto nothing = [](ReleasesFixture &, ChangesManagerView &) {};
+    const Case cases[] = {
+        {"translations made with the rows", translate, nothing, description},
+        {"translations added once shown", [](ReleasesFixture &) {},
+         [&](ReleasesFixture &f, ChangesManagerView &) {
+             translate(f);
+             f.unreleased->changes().first()->objectWillChange.send();
+         },
+         description},
+        {"rows shown again for another release", translate,
+         [](ReleasesFixture &f, ChangesManagerView &panel) {
+             // The rows of the other release's changes take the first
+             // release's changes when it is chosen again.
+             f.v110->setChanges({Change::create(TypeEnum::Docs, QStringLiteral("docs")),
+                                 Change::create(TypeEnum::Chore, QStringLiteral("chore"))});
+             panel.setSelection(f.v110);
+             settle();
+             panel.setSelection(f.unreleased);
+         },
+         description},
+        {"from a translation being edited", translate, nothing,
+         [](ChangesManagerView &panel) -> QWidget * {
+             auto *translation = panel.editor()->rows().first()->translationsArea()->findChild<TranslationRow *>();
+             translation->startEditing();
+             return translation->textControl();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleasesFixture f;
+        UserDefaults::standard().setLastReleaseSelectionForAppear(storedId(f.unreleased));
+        c.before(f);
+        ChangesManagerView panel(f.context());
+        panel.resize(1400, 900);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        settle();
+        c.shown(f, panel);
+        settle();
+        ASSERT_EQ(panel.editor()->release(), f.unreleased);
+        QWidget *start = c.start(panel);
+        start->setFocus(Qt::TabFocusReason);
+        settle();
+        if (!start->hasFocus())
+            GTEST_SKIP() << "the platform gives no keyboard focus";
+
+        QStringList read{QStringLiteral("description"), QStringLiteral("editor"), QStringLiteral("change 0")};
+        for (const LocalizationPtr &translation : f.unreleased->changes().first()->translations())
+            read.append(QStringLiteral("change 0 ") + translation->locale());
+        read << QStringLiteral("change 1") << QStringLiteral("previews");
+
+        const auto text = [](const QStringList &parts) { return parts.join(QStringLiteral(" → ")).toStdString(); };
+        EXPECT_EQ(text(partsReached(panel, Qt::Key_Tab, QStringLiteral("previews"))),
+                  text(read.mid(read.indexOf(partOf(panel, start)))));
+        QStringList back = read;
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(text(partsReached(panel, Qt::Key_Backtab, QStringLiteral("description"))), text(back));
+    }
+    UserDefaults::standard().setLastReleaseSelectionForAppear(QString());
 }
 
 TEST(ChangesManagerView, AddReleaseRequestOpensTheSheetAndAddsTheChoice)
