@@ -137,9 +137,12 @@ void ExportManagerView::buildBody()
     m_messages->setMaximumHeight(120);
     // A log with columns: monospaced, so that the tabs line them up.
     m_messages->setFont(Fonts::font(Fonts::kMenlo, 12));
+    // Each line is read whole: long ones wrap at the box's edge, and one
+    // without blanks (a failure naming a file) breaks where it reaches it.
     m_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messages->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_messages->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_messages->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_messages->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_messages->setTabStopDistance(QFontMetricsF(m_messages->font()).horizontalAdvance(QLatin1Char(' ')) * 4);
     m_messages->setAccessibleName(tr("Publishing messages"));
     top->addWidget(m_messages, 3);

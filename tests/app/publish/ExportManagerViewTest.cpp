@@ -17,6 +17,7 @@
 #include "publish/PublishSession.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -28,11 +29,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -255,6 +259,45 @@ TEST_F(ExportManagerViewTest, RunShowsItsLinesAndBlocksASecondRun)
     // A panel made anew starts empty.
     panel = makePanel();
     EXPECT_TRUE(panel->messages().isEmpty());
+}
+
+// A line longer than the message box, one without blanks among them, is
+// read to its end: it wraps (or the box scrolls sideways); the box keeps its
+// height and shows the newest line.
+TEST_F(ExportManagerViewTest, LongMessageLinesCanBeReadToTheirEnd)
+{
+    auto owned = makePanel();
+    ExportManagerView *panel = owned.get();
+    window.setCentralWidget(owned.release());
+    window.resize(1280, 760);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *messages = panel->findChild<QPlainTextEdit *>(QStringLiteral("publisherMessages"));
+    ASSERT_TRUE(messages);
+
+    const QString unbroken = QStringLiteral("file:///home/someone/Documents/") + QString(160, QLatin1Char('x'))
+                             + QStringLiteral("/CHANGELOG.md");
+    const QString failure = QStringLiteral("\n 🗞️ Published Markdown        \t\t🛑 The template could not be filled: "
+                                           "Line 12: Unclosed section \"broken-section\" in the template that the "
+                                           "release notes of every product in the catalogue are written with");
+    panel->session()->setMessages(failure + QStringLiteral("\n ") + unbroken + QStringLiteral("\nTarget HTML is not selected."));
+    QCoreApplication::processEvents();
+
+    const int viewport = messages->viewport()->width();
+    QAbstractTextDocumentLayout *layout = messages->document()->documentLayout();
+    qreal widest = 0;
+    for (QTextBlock block = messages->document()->begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block); // lays the block out
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            widest = std::max(widest, block.layout()->lineAt(i).naturalTextWidth());
+    }
+    QScrollBar *sideways = messages->horizontalScrollBar();
+    const bool scrolls = sideways->isVisible() && sideways->maximum() + viewport >= widest;
+    EXPECT_TRUE(widest <= viewport || scrolls) << widest << " wide in " << viewport;
+    EXPECT_TRUE(messages->toPlainText().contains(unbroken));
+    EXPECT_LE(messages->height(), 120);
+    EXPECT_EQ(messages->verticalScrollBar()->value(), messages->verticalScrollBar()->maximum());
+    delete window.takeCentralWidget();
 }
 
 TEST_F(ExportManagerViewTest, TemplateMenuOffersEveryTemplateByTitleAndAddsTargets)
