@@ -35,9 +35,11 @@ PreviewView::PreviewView(std::shared_ptr<Changelog> changelog, QWidget *parent)
       m_tabs(new QTabWidget(this))
 {
     m_tabs->setDocumentMode(true);
+    // Each tab shows its whole title; where they do not all fit, the bar
+    // scrolls.
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_tabs->tabBar()->setElideMode(Qt::ElideRight);
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
 
     auto *menuRow = new QHBoxLayout;
     menuRow->setContentsMargins(0, 0, 0, 0);

@@ -15,8 +15,10 @@
 #include "model/Change.h"
 #include "model/Changelog.h"
 #include "model/Release.h"
+#include "model/Template.h"
 #include "model/Version.h"
 #include "platform/UserDefaults.h"
+#include "previews/PreviewView.h"
 #include "releases/ChangeListRowView.h"
 #include "releases/ChangesManagerView.h"
 #include "releases/ReleaseEdits.h"
@@ -33,6 +35,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -111,6 +116,35 @@ TEST_F(KeptReleasesPanelTest, ShowsWhatWasEditedWhileAnotherPanelWasShown)
     ASSERT_EQ(rows.size(), edited->changes().size());
     EXPECT_EQ(rows.constLast()->change(), added);
     EXPECT_EQ(rows.constLast()->textEditor()->shownText(), QStringLiteral("Made on another panel"));
+}
+
+// In a window of the size it opens with, each preview tab beside the
+// editor shows its whole title, also with a fourth template; where the tabs
+// do not all fit, the bar scrolls to the one chosen.
+TEST_F(KeptReleasesPanelTest, PreviewTabsShowTheirWholeTitles)
+{
+    ASSERT_TRUE(panel);
+    TemplateMap templates = changelog->templates();
+    const TemplatePtr fourth = Template::create(QStringLiteral("Text"), QStringLiteral("txt"),
+                                                QStringLiteral("Text  Template 4"), QStringLiteral("{{title}}"),
+                                                AttributedString());
+    templates.insert(fourth->idText(), fourth);
+    changelog->setTemplates(templates);
+    emit changelog->contentChanged();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+
+    QTabBar *bar = panel->previews()->tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 4);
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString title = bar->tabText(i);
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().size(Qt::TextShowMnemonic, title).width() + padding);
+        bar->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)));
+    }
 }
 
 TEST_F(KeptReleasesPanelTest, SelectsAndSharesTheRememberedReleaseEachTimeItIsShown)
