@@ -1,4 +1,5 @@
 #include "ShellFakes.h"
+#include "StartedApp.h"
 
 #include "LogCapture.h"
 
@@ -11,11 +12,16 @@
 #include "shell/WelcomeView.h"
 
 #include "platform/UserDefaults.h"
+#include "previews/WebViewHost.h"
 
 #include <QFontInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tq::test {
 namespace {
@@ -142,6 +148,54 @@ TEST(AppStartTest, NamedFontsAndImagesResolve)
     images += WelcomeView::pages();
     for (const QString &image : images)
         EXPECT_FALSE(ImageAssets::pixmap(image, QSize(64, 64)).isNull()) << qPrintable(image);
+}
+
+// Notes, when `widget` first paints, whether any preview in it had its web
+// view by then.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            for (const WebViewHost *host : m_widget->findChildren<WebViewHost *>())
+                viewAtPaint = viewAtPaint || host->hasWebView();
+        }
+        return false;
+    }
+    bool painted = false;
+    bool viewAtPaint = false;
+
+private:
+    QWidget *m_widget;
+};
+
+// "Start" on the welcome page paints the configuration panel first; its
+// preview makes its web view (loading the web engine the first time) after
+// that frame, by itself, as the previews of the first window do.
+TEST(AppStartTest, StartPaintsTheConfigurationPanelBeforeItsPreviewMakesItsWebView)
+{
+    StartedApp started;
+    ASSERT_TRUE(started.window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(started.window));
+    auto *welcome = qobject_cast<WelcomeView *>(started.window->panelWidget());
+    ASSERT_TRUE(welcome);
+
+    welcome->startButton()->click();
+    ASSERT_EQ(started.window->shownPanel(), Panel::Config);
+    QWidget *panel = started.window->panelWidget();
+    ASSERT_FALSE(panel->findChildren<WebViewHost *>().isEmpty());
+    FirstPaintWatch watch(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.painted; }, 5000));
+    EXPECT_FALSE(watch.viewAtPaint);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<WebViewHost *> hosts = panel->findChildren<WebViewHost *>();
+            return std::any_of(hosts.cbegin(), hosts.cend(), [](const WebViewHost *host) { return host->hasWebView(); });
+        },
+        20000));
 }
 
 } // namespace
