@@ -13,29 +13,20 @@
 
 #include "BigChangelog.h"
 #include "MachineLoad.h"
-#include "XServer.h"
+#include "ProbeRuns.h"
 
 #include "model/TallyquillDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // What one launch printed: each line's milliseconds and peak KiB, or
 // nothing when it failed. A line "none" reads as negative numbers.
@@ -46,15 +37,9 @@ struct Launch {
 
 Launch runOnce(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
     Launch launch;
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return launch;
-    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().split(u'\n');
     // The program's own log lines may come between them.
-    for (const QString &line : lines) {
+    for (const QString &line : tq::bench::probeOutput(program, arguments)) {
         const QStringList numbers = line.simplified().split(u' ');
         bool ok = false;
         const double ms = numbers.value(0).toDouble(&ok);
@@ -71,34 +56,10 @@ Launch runOnce(const QString &program, const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 9;
-    bool offscreen = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--offscreen") == 0) {
-            offscreen = true;
-            continue;
-        }
-        bool ok = false;
-        const int value = QString::fromLocal8Bit(argv[i]).toInt(&ok);
-        if (ok && value > 0)
-            runs = value;
-    }
-    tq::bench::XServer xvfb;
-    QString platform;
-    if (offscreen) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        platform = QStringLiteral("offscreen platform");
-    } else {
-        if (!xvfb.ensure()) {
-            std::fprintf(stderr, "no X server: set DISPLAY, install Xvfb or pass --offscreen\n");
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        platform = QStringLiteral("X11 on ") + qEnvironmentVariable("DISPLAY");
-    }
-    // The web previews under a root user (see WebViewLoader).
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    tq::bench::ProbeRuns options(argc, argv);
+    if (!options.choosePlatform())
+        return 1;
+    const int runs = options.runs;
 
     const QDir here(QCoreApplication::applicationDirPath());
     const QString reference = here.filePath(QStringLiteral("tq-startup-reference"));
@@ -139,24 +100,24 @@ int main(int argc, char **argv)
         webMs.push_back(c.ms.size() > 1 ? c.ms[1] : -1);
         webKiB.push_back(c.peakKiB.size() > 1 ? c.peakKiB[1] : -1);
     }
-    const double m = median(minimalMs);
-    const double mKiB = median(minimalKiB);
+    const double m = tq::bench::median(minimalMs);
+    const double mKiB = tq::bench::median(minimalKiB);
     auto line = [&](const char *what, double ms, double kib) {
         std::printf("  %-44s %8.1f ms (ratio %5.2f)  %7.1f MB (ratio %5.2f)\n", what, ms, m > 0 ? ms / m : 0.0,
                     kib / 1024.0, mKiB > 0 ? kib / mKiB : 0.0);
     };
     std::printf("start-up to the first painted frame, %s, median of %d runs (wall time; peak resident memory):\n",
-                qPrintable(platform), runs);
+                qPrintable(options.platform), runs);
     tq::bench::printMachineLoad();
     line("minimal Qt Widgets program", m, mKiB);
-    line("Tallyquill, new document", median(emptyMs), median(emptyKiB));
-    line(qPrintable(QStringLiteral("Tallyquill, %1 MB document, releases panel").arg(documentSize)), median(docMs),
-         median(docKiB));
-    const double web = median(webMs);
+    line("Tallyquill, new document", tq::bench::median(emptyMs), tq::bench::median(emptyKiB));
+    line(qPrintable(QStringLiteral("Tallyquill, %1 MB document, releases panel").arg(documentSize)), tq::bench::median(docMs),
+         tq::bench::median(docKiB));
+    const double web = tq::bench::median(webMs);
     if (web < 0)
         std::printf("  no preview made its web view\n");
     else
-        line("  ... its first preview web view made", web, median(webKiB));
+        line("  ... its first preview web view made", web, tq::bench::median(webKiB));
     std::printf("goal: the new document's first frame at most 2x the minimal program's; with the document, the "
                 "first frame before the web view\n");
     return 0;
