@@ -33,10 +33,26 @@ std::optional<FillingShape> FillingShape::record(const AttributedString &filled,
 {
     FillingShape shape;
     const QString &text = filled.text();
+    // The run that holds the last position asked for: runs are walked once
+    // however many places the text holds.
+    const QList<AttributeRun> &runs = filled.runs();
+    qsizetype run = 0;
+    qsizetype runStart = 0;
+    const auto seek = [&](qsizetype position) {
+        while (runStart + runs[run].length <= position)
+            runStart += runs[run++].length;
+    };
     qsizetype literalStart = 0;
     const auto takeLiteral = [&](qsizetype end) {
         if (end > literalStart) {
-            shape.m_pieces.append({-1, filled.mid(literalStart, end - literalStart), {}});
+            AttributedString literal;
+            for (qsizetype position = literalStart; position < end;) {
+                seek(position);
+                const qsizetype to = std::min(end, runStart + runs[run].length);
+                literal.append(text.mid(position, to - position), runs[run].attributes);
+                position = to;
+            }
+            shape.m_pieces.append({-1, std::move(literal), {}});
             shape.m_templateLength += end - literalStart;
         }
     };
@@ -47,7 +63,8 @@ std::optional<FillingShape> FillingShape::record(const AttributedString &filled,
         if (index >= valueCount || i + 1 == text.size() || text.at(i + 1).unicode() != kSecond + index)
             return std::nullopt;
         takeLiteral(i);
-        shape.m_pieces.append({index, {}, filled.runAttributesAt(i)});
+        seek(i);
+        shape.m_pieces.append({index, {}, runs[run].attributes});
         literalStart = i + 2;
         ++i;
     }
