@@ -195,6 +195,17 @@ void AttributedString::append(AttributedString &&other)
 
 void AttributedString::append(const QString &text, const SharedTextAttributes &attributes)
 {
+    appendText(text, attributes);
+}
+
+void AttributedString::append(QStringView text, const SharedTextAttributes &attributes)
+{
+    appendText(text, attributes);
+}
+
+template<class Text>
+void AttributedString::appendText(const Text &text, const SharedTextAttributes &attributes)
+{
     if (text.isEmpty())
         return;
     makeRoom(m_text.size() + text.size(), m_runs.size() + 1);

@@ -70,6 +70,8 @@ public:
     // The same, taking the runs of `other` over instead of sharing them.
     void append(AttributedString &&other);
     void append(const QString &text, const SharedTextAttributes &attributes = {});
+    // The same for a stretch of another text, which is not copied first.
+    void append(QStringView text, const SharedTextAttributes &attributes);
     void insert(qsizetype position, const AttributedString &other);
     void remove(qsizetype position, qsizetype length);
 
@@ -106,6 +108,9 @@ private:
     // Room for a text of `length` code units in `runs` runs: a long one in
     // kept memory (BufferPool), a short one as Qt grows it.
     void makeRoom(qsizetype length, qsizetype runs);
+    // Appends a QString (whose buffer an empty text then shares) or a QStringView.
+    template<class Text>
+    void appendText(const Text &text, const SharedTextAttributes &attributes);
     const SharedTextAttributes &runAttributesAt(qsizetype position, qsizetype *runStart, qsizetype *runLength) const;
     void normalize();
     void mergeSeam(qsizetype index);
