@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -158,6 +159,7 @@ class FillText
 public:
     FillText() = default;
     explicit FillText(const AttributedString &text) : m_text(text) {}
+    explicit FillText(AttributedString &&text) : m_text(std::move(text)) {}
 
     // A copy that shares nothing with this one (see AttributedString::unsharedCopy).
     FillText unsharedCopy() const
@@ -171,13 +173,15 @@ public:
     qsizetype length() const { return m_text.length(); }
     bool holdsInserted() const { return !m_inserted.isEmpty(); }
 
-    // First occurrence of `literal` at or after `from` that lies wholly in
+    // First occurrence of `literal` at or after `from` and wholly before
+    // `end` (the end of the text when negative) that lies wholly in
     // template text; -1 when there is none.
     // Only the template text between inserted ranges is searched: change
     // texts make up most of a filled release, and no occurrence lies there.
-    qsizetype find(const QString &literal, qsizetype from = 0) const
+    qsizetype find(const QString &literal, qsizetype from = 0, qsizetype end = -1) const
     {
         const QStringView text(m_text.text());
+        const qsizetype last = end < 0 ? text.size() : std::min(end, text.size());
         auto next = std::upper_bound(m_inserted.cbegin(), m_inserted.cend(), from,
                                      [](qsizetype value, const Range &range) { return value < range.second; });
         qsizetype start = std::max<qsizetype>(from, 0);
@@ -187,13 +191,13 @@ public:
                 ++next;
                 continue;
             }
-            const qsizetype end = next != m_inserted.cend() ? next->first : text.size();
-            if (end - start >= literal.size()) {
-                const qsizetype position = text.mid(start, end - start).indexOf(literal);
+            const qsizetype stretchEnd = next != m_inserted.cend() ? std::min(next->first, last) : last;
+            if (stretchEnd - start >= literal.size()) {
+                const qsizetype position = text.mid(start, stretchEnd - start).indexOf(literal);
                 if (position >= 0)
                     return start + position;
             }
-            if (next == m_inserted.cend())
+            if (next == m_inserted.cend() || next->first >= last)
                 return -1;
             start = next->second;
             ++next;
@@ -223,9 +227,7 @@ public:
     void replaceInserted(qsizetype position, qsizetype length, const AttributedString &value)
     {
         checkBudget(m_text.length() - length + value.length());
-        const std::pair<qsizetype, qsizetype> whole{0, value.length()};
-        spliceRanges(position, length, value.length(), value.isEmpty() ? RangeSpan() : RangeSpan(&whole, 1));
-        m_text.replace(position, length, value);
+        spliceInserted(position, length, value);
     }
 
     void replace(qsizetype position, qsizetype length, const FillText &value)
@@ -255,45 +257,16 @@ public:
         qsizetype position = find(literal);
         if (position < 0)
             return;
-        const QString &old = m_text.text();
-        const QList<AttributeRun> &runs = m_text.runs();
-        AttributedString text;
-        QList<std::pair<qsizetype, qsizetype>> ranges;
-        ranges.reserve(m_inserted.size());
-        qsizetype run = 0;       // run of the old text that holds `done`
-        qsizetype runStart = 0;
-        qsizetype done = 0;      // the old text before this is handled
-        qsizetype nextRange = 0; // next inserted range of the old text
-        const auto seek = [&](qsizetype at) {
-            while (run < runs.size() && runStart + runs[run].length <= at)
-                runStart += runs[run++].length;
-        };
-        // Copies the old text up to `end` with its attributes and its
-        // inserted ranges (which never hold an occurrence).
-        const auto copyTo = [&](qsizetype end) {
-            while (done < end) {
-                seek(done);
-                const qsizetype to = std::min(end, runStart + runs[run].length);
-                const qsizetype offset = text.length() - done;
-                text.append(old.mid(done, to - done), runs[run].attributes);
-                for (; nextRange < m_inserted.size() && m_inserted[nextRange].second <= to; ++nextRange)
-                    ranges.append({m_inserted[nextRange].first + offset, m_inserted[nextRange].second + offset});
-                done = to;
-            }
-        };
+        Builder text(*this);
+        qsizetype done = 0;  // the old text before this is handled
         for (; position >= 0; position = find(literal, position + literal.size())) {
-            copyTo(position);
-            seek(position);
-            const AttributedString replacement = value(runs[run].attributes);
-            if (!replacement.isEmpty())
-                ranges.append({text.length(), text.length() + replacement.length()});
-            text.append(replacement);
+            text.copy(done, position);
+            text.insert(value(text.attributesAt(position)));
             done = position + literal.size();
-            checkBudget(text.length() + old.size() - done);
+            checkBudget(text.length() + length() - done);
         }
-        copyTo(old.size());
-        m_text = std::move(text);
-        m_inserted = std::move(ranges);
+        text.copy(done, length());
+        *this = text.take();
     }
 
     // Removes every occurrence of `literal` that lies wholly in template text.
@@ -333,9 +306,93 @@ public:
         return result;
     }
 
+    // Builds a text from stretches of this one, taken in order, with
+    // inserted texts between them; every run and inserted range of this
+    // one is passed over once, however many stretches are taken.
+    class Builder
+    {
+    public:
+        explicit Builder(const FillText &source) : m_source(source) {}
+
+        qsizetype length() const { return m_text.length(); }
+
+        // Makes room for a text of `length` code units in `runs` runs.
+        void reserve(qsizetype length, qsizetype runs) { m_text.reserve(length, runs); }
+
+        // Appends [from, to) of the source with its attributes and inserted
+        // ranges; `from` is not before the end of the stretch taken last.
+        void copy(qsizetype from, qsizetype to)
+        {
+            const QString &text = m_source.m_text.text();
+            const QList<AttributeRun> &runs = m_source.m_text.runs();
+            const auto &ranges = m_source.m_inserted;
+            const qsizetype offset = length() - from;
+            for (qsizetype position = from; position < to;) {
+                seek(position);
+                const qsizetype end = std::min(to, m_runStart + runs[m_run].length);
+                m_text.append(QStringView(text).mid(position, end - position), runs[m_run].attributes);
+                position = end;
+            }
+            while (m_range < ranges.size() && ranges[m_range].second <= from)
+                ++m_range;
+            for (qsizetype i = m_range; i < ranges.size() && ranges[i].first < to; ++i) {
+                m_inserted.append({std::max(ranges[i].first, from) + offset, std::min(ranges[i].second, to) + offset});
+            }
+            while (m_range < ranges.size() && ranges[m_range].second <= to)
+                ++m_range;
+        }
+
+        // Appends `value` as inserted text.
+        void insert(const AttributedString &value)
+        {
+            if (!value.isEmpty())
+                m_inserted.append({length(), length() + value.length()});
+            m_text.append(value);
+        }
+
+        // The attributes of the source at `position`, which is not before
+        // the stretch taken last.
+        const SharedTextAttributes &attributesAt(qsizetype position)
+        {
+            seek(position);
+            return m_source.m_text.runs()[m_run].attributes;
+        }
+
+        FillText take()
+        {
+            FillText result(std::move(m_text));
+            result.m_inserted = std::move(m_inserted);
+            return result;
+        }
+
+    private:
+        void seek(qsizetype position)
+        {
+            const QList<AttributeRun> &runs = m_source.m_text.runs();
+            while (m_run < runs.size() && m_runStart + runs[m_run].length <= position)
+                m_runStart += runs[m_run++].length;
+        }
+
+        const FillText &m_source;
+        AttributedString m_text;
+        QList<std::pair<qsizetype, qsizetype>> m_inserted;
+        qsizetype m_run = 0;       // the run of the source that holds the last position asked for
+        qsizetype m_runStart = 0;
+        qsizetype m_range = 0;     // the first inserted range of the source not wholly taken or passed
+    };
+
 private:
+    friend class EditedText;
     using Range = std::pair<qsizetype, qsizetype>;
     using RangeSpan = std::span<const Range>;
+
+    // replaceInserted() without the budget's check.
+    void spliceInserted(qsizetype position, qsizetype length, const AttributedString &value)
+    {
+        const Range whole{0, value.length()};
+        spliceRanges(position, length, value.length(), value.isEmpty() ? RangeSpan() : RangeSpan(&whole, 1));
+        m_text.replace(position, length, value);
+    }
 
     // Moves the inserted ranges for an edit that puts `newLength` code units
     // in place of [position, position + length), `added` being the inserted
@@ -387,6 +444,345 @@ private:
 
     AttributedString m_text;
     QList<std::pair<qsizetype, qsizetype>> m_inserted;  // sorted, disjoint
+};
+
+// A fill text under a loop of edits, each made after searching the text
+// from its start, as the clean-up of left-over sections does. The edits are
+// kept apart, in positions of the text as it was, and made at the end (a
+// few in place, many in one pass); a search passes over the stretches that
+// searches before it found empty, as long as no edit has come near them
+// since. Such a loop so takes time in proportion to the text and its edits,
+// where making each edit in place and searching from the start again would
+// take the text's length for each edit.
+// An edit replaces a stretch with inserted text or removes it; the text on
+// both sides of a stretch removed joins, and an occurrence can form across
+// the join, just as in the text edited in place.
+class EditedText
+{
+public:
+    static constexpr qsizetype kEnd = std::numeric_limits<qsizetype>::max();
+
+    explicit EditedText(FillText text) : m_source(std::move(text)), m_length(m_source.length()) {}
+
+    // An occurrence: its first position and the position after its last
+    // character (further apart than its length when it spans a join).
+    struct Found
+    {
+        qsizetype start = -1;
+        qsizetype end = -1;
+        explicit operator bool() const { return start >= 0; }
+    };
+
+    // The first occurrence of `literal` that lies wholly in template text
+    // and starts at or after `from` and before `to`; `from` is not within
+    // an edit.
+    Found find(const QString &literal, qsizetype from = 0, qsizetype to = kEnd)
+    {
+        std::map<qsizetype, qsizetype> &searched = searchedFor(literal);
+        qsizetype position = from;
+        while (position < to) {
+            auto next = searched.upper_bound(position);
+            if (next != searched.begin() && std::prev(next)->second > position) {
+                position = std::prev(next)->second;
+                continue;
+            }
+            const qsizetype end = std::min(to, next != searched.end() ? next->first : kEnd);
+            const Found found = scan(literal, position, end);
+            markSearched(searched, position, found ? found.start : end);
+            if (found)
+                return found;
+            position = end;
+        }
+        return {};
+    }
+
+    // The attributes of the text at a position of it.
+    const SharedTextAttributes &attributesAt(qsizetype position)
+    {
+        const QList<AttributeRun> &runs = m_source.text().runs();
+        if (m_runEnds.empty()) {
+            qsizetype end = 0;
+            for (const AttributeRun &run : runs)
+                m_runEnds.push_back(end += run.length);
+        }
+        const auto run = std::upper_bound(m_runEnds.cbegin(), m_runEnds.cend(), position);
+        return runs[run - m_runEnds.cbegin()].attributes;
+    }
+
+    // Replaces [from, to) with `value`, as inserted text; what lies between
+    // is text or removed already, and both ends are text.
+    void replace(qsizetype from, qsizetype to, const AttributedString &value)
+    {
+        for (auto it = m_edits.lower_bound(from); it != m_edits.end() && it->first < to;) {
+            Q_ASSERT(it->second.end <= to && it->second.value.isEmpty());
+            m_length += it->second.end - it->first - it->second.value.length();
+            it = m_edits.erase(it);
+        }
+        m_length -= to - from - value.length();
+        m_edits.insert({from, Edit{to, value}});
+        checkBudget(m_length);
+        // An occurrence can now start before the edit and go on past it.
+        for (auto &[literal, searched] : m_searched) {
+            const qsizetype start = back(from, literal.size() - 1);
+            unmarkSearched(searched, start, from);
+        }
+    }
+
+    void remove(qsizetype from, qsizetype to) { replace(from, to, AttributedString()); }
+
+    // The text with the edits made.
+    FillText result() &&
+    {
+        // A few edits are made in place, the last first so that the
+        // positions of the others hold; many, by copying what lies between.
+        if (m_edits.size() <= kFewEdits) {
+            for (auto it = m_edits.crbegin(); it != m_edits.crend(); ++it)
+                m_source.spliceInserted(it->first, it->second.end - it->first, it->second.value);
+            return std::move(m_source);
+        }
+        FillText::Builder text(m_source);
+        text.reserve(m_length, m_source.text().runs().size() + 2 * qsizetype(m_edits.size()));
+        qsizetype done = 0;
+        for (const auto &[start, edit] : m_edits) {
+            text.copy(done, start);
+            text.insert(edit.value);
+            done = edit.end;
+        }
+        text.copy(done, m_source.length());
+        return text.take();
+    }
+
+private:
+    static constexpr size_t kFewEdits = 8;
+
+    struct Edit
+    {
+        qsizetype end = 0;
+        AttributedString value;
+    };
+
+    // Where the text stops being read: a break (inserted text, which no
+    // occurrence spans, after which reading can go on at `next`), the read
+    // limit, or nothing more to read.
+    enum class Stop { Break, Limit, Done };
+
+    // The positions of `literal` already searched: starts known to hold no
+    // occurrence, as disjoint stretches keyed by their start.
+    std::map<qsizetype, qsizetype> &searchedFor(const QString &literal)
+    {
+        for (auto &[known, searched] : m_searched) {
+            if (known == literal)
+                return searched;
+        }
+        m_searched.push_back({literal, {}});
+        return m_searched.back().second;
+    }
+
+    static void markSearched(std::map<qsizetype, qsizetype> &searched, qsizetype from, qsizetype to)
+    {
+        if (from >= to)
+            return;
+        auto it = searched.upper_bound(from);
+        if (it != searched.begin() && std::prev(it)->second >= from) {
+            --it;
+            from = it->first;
+        }
+        while (it != searched.end() && it->first <= to) {
+            to = std::max(to, it->second);
+            it = searched.erase(it);
+        }
+        searched.insert({from, to});
+    }
+
+    static void unmarkSearched(std::map<qsizetype, qsizetype> &searched, qsizetype from, qsizetype to)
+    {
+        if (from >= to)
+            return;
+        auto it = searched.upper_bound(from);
+        if (it != searched.begin())
+            --it;
+        while (it != searched.end() && it->first < to) {
+            const auto [start, end] = *it;
+            if (end <= from) {
+                ++it;
+                continue;
+            }
+            it = searched.erase(it);
+            if (start < from)
+                searched.insert({start, from});
+            if (end > to)
+                it = searched.insert({to, end}).first;
+        }
+    }
+
+    // The position `count` characters of the edited text before `position`
+    // (or the start).
+    qsizetype back(qsizetype position, qsizetype count) const
+    {
+        auto next = m_edits.lower_bound(position);  // the first edit from `position` on
+        while (count > 0 && position > 0) {
+            qsizetype stretchStart = 0;
+            if (next != m_edits.begin()) {
+                const auto before = std::prev(next);
+                if (before->second.end >= position) {
+                    position = before->first;  // from just after an edit to just before it
+                    next = before;
+                    continue;
+                }
+                stretchStart = before->second.end;
+            }
+            const qsizetype step = std::min(count, position - stretchStart);
+            position -= step;
+            count -= step;
+        }
+        return position;
+    }
+
+    // Searches starts in [from, to) for `literal`: a long stretch between
+    // edits in place, and where edits removed text, the characters on both
+    // sides of them together, as far as the next long stretch.
+    Found scan(const QString &literal, qsizetype from, qsizetype to)
+    {
+        const qsizetype extra = literal.size() - 1;
+        const qsizetype longStretch = 2 * literal.size();
+        const auto isRemoval = [this](std::map<qsizetype, Edit>::const_iterator edit) {
+            return edit != m_edits.cend() && edit->second.value.isEmpty();
+        };
+        const auto startOf = [this](std::map<qsizetype, Edit>::const_iterator edit) {
+            return edit != m_edits.cend() ? edit->first : m_source.length();
+        };
+        auto edit = m_edits.upper_bound(from);
+        if (edit != m_edits.begin() && std::prev(edit)->second.end > from)
+            --edit;  // the edit that holds `from`
+        qsizetype position = from;
+        while (position < to && position < m_source.length()) {
+            if (edit != m_edits.end() && edit->first <= position) {
+                position = edit->second.end;
+                ++edit;
+                continue;
+            }
+            const qsizetype stretchEnd = startOf(edit);
+            if (stretchEnd - position >= longStretch) {
+                // Occurrences wholly in the stretch that start before `to`.
+                const qsizetype searchEnd = to >= stretchEnd - extra ? stretchEnd : to + extra;
+                const qsizetype found = m_source.find(literal, position, searchEnd);
+                if (found >= 0)
+                    return {found, found + literal.size()};
+                if (!isRemoval(edit)) {
+                    position = stretchEnd;
+                    continue;
+                }
+                position = stretchEnd - extra;
+            }
+            // The short stretches that follow, joined by removals.
+            qsizetype joinedEnd = stretchEnd;
+            while (isRemoval(edit) && joinedEnd < to) {
+                const qsizetype next = edit->second.end;
+                ++edit;
+                if (startOf(edit) - next >= longStretch) {
+                    joinedEnd = next;
+                    break;
+                }
+                joinedEnd = startOf(edit);
+            }
+            if (const Found joined = scanJoined(literal, position, std::min(to, joinedEnd)))
+                return joined;
+            position = joinedEnd;
+        }
+        return {};
+    }
+
+    // Searches starts in [from, to) for `literal` in the edited text read
+    // character by character.
+    Found scanJoined(const QString &literal, qsizetype from, qsizetype to)
+    {
+        const qsizetype extra = literal.size() - 1;
+        qsizetype limit = 64;
+        qsizetype position = from;
+        while (position < to) {
+            qsizetype next = -1;
+            const Stop stop = read(position, to, extra, limit, &next);
+            const qsizetype index = QStringView(m_chars).indexOf(literal);
+            if (index >= 0) {
+                if (m_at[size_t(index)] >= to)
+                    return {};
+                return {m_at[size_t(index)], m_at[size_t(index + extra)] + 1};
+            }
+            if (stop == Stop::Done)
+                return {};
+            if (stop == Stop::Break) {
+                position = next;
+            } else {
+                position = m_at[size_t(m_chars.size() - extra)];
+                limit *= 2;
+            }
+        }
+        return {};
+    }
+
+    // Reads the edited text from `from` into m_chars, the position of each
+    // character into m_at, until `extra` characters at or past `to` are
+    // read (so that every occurrence starting before `to` is whole), or
+    // `limit` characters are.
+    Stop read(qsizetype from, qsizetype to, qsizetype extra, qsizetype limit, qsizetype *next)
+    {
+        m_chars.truncate(0);  // keeps its room for the next read
+        m_at.clear();
+        const QString &text = m_source.text().text();
+        const QList<FillText::Range> &inserted = m_source.m_inserted;
+        // The first edit and the first inserted range that end after `from`.
+        auto edit = m_edits.upper_bound(from);
+        if (edit != m_edits.begin() && std::prev(edit)->second.end > from)
+            --edit;
+        auto range = std::upper_bound(inserted.cbegin(), inserted.cend(), from,
+                                      [](qsizetype value, const FillText::Range &r) { return value < r.second; });
+        qsizetype past = 0;  // characters read at or past `to`
+        qsizetype position = from;
+        for (;;) {
+            if (position >= to && past >= extra)
+                return Stop::Done;
+            if (m_chars.size() >= limit)
+                return Stop::Limit;
+            if (position >= text.size())
+                return Stop::Done;
+            if (edit != m_edits.end() && edit->first <= position) {
+                if (!edit->second.value.isEmpty()) {
+                    *next = edit->second.end;
+                    return Stop::Break;
+                }
+                position = edit->second.end;
+                ++edit;
+                continue;
+            }
+            while (range != inserted.cend() && range->second <= position)
+                ++range;
+            if (range != inserted.cend() && range->first <= position) {
+                *next = range->second;
+                return Stop::Break;
+            }
+            qsizetype end = text.size();
+            if (edit != m_edits.end())
+                end = std::min(end, edit->first);
+            if (range != inserted.cend())
+                end = std::min(end, range->first);
+            end = std::min(end, position + (limit - m_chars.size()));
+            if (to < text.size())
+                end = std::min(end, std::max(position, to) + extra - past);
+            m_chars.append(text.constData() + position, end - position);
+            for (qsizetype at = position; at < end; ++at)
+                m_at.push_back(at);
+            past += end - std::max(position, std::min(end, to));
+            position = end;
+        }
+    }
+
+    FillText m_source;
+    qsizetype m_length;
+    std::map<qsizetype, Edit> m_edits;  // keyed by start, disjoint
+    std::vector<std::pair<QString, std::map<qsizetype, qsizetype>>> m_searched;
+    std::vector<qsizetype> m_runEnds;
+    QString m_chars;
+    std::vector<qsizetype> m_at;
 };
 
 // One value a tag can be filled with, and whether it takes the tag's style.
@@ -533,20 +929,82 @@ bool hasShownChangeOfType(const Release &release, TypeEnum type)
 }
 
 // Keeps a group section: its "{{type}}" tags get the type's name, its markers go.
-void keepGroupSection(FillText &text, const FillText::Pair &pair, const QString &markerName, const QString &typeName)
+void keepGroupSection(EditedText &text, const EditedText::Found &open, const EditedText::Found &close,
+                      const QString &typeName)
 {
+    // No "{{type}}" runs into the closing marker: one that starts before it ends before it.
     const QString typeTag = tag(QStringLiteral("type"));
-    const QString close = closeMarker(markerName);
+    qsizetype position = open.end;
+    while (const EditedText::Found found = text.find(typeTag, position, close.start)) {
+        text.replace(found.start, found.end, AttributedString(typeName, text.attributesAt(found.start)));
+        position = found.end;
+    }
+    text.remove(close.start, close.end);
+    text.remove(open.start, open.end);
+}
+
+// The same for a text not under edits. A section of a few tags, as
+// templates have, is edited in place; one of many is not, where each tag
+// would move the text after it.
+FillText keepGroupSection(FillText text, const FillText::Pair &pair, const QString &typeName)
+{
+    constexpr int kFewTags = 8;
+    const QString typeTag = tag(QStringLiteral("type"));
+    int tags = 0;
+    for (qsizetype position = pair.innerStart; tags <= kFewTags; position += typeTag.size()) {
+        position = text.find(typeTag, position, pair.innerEnd);
+        if (position < 0)
+            break;
+        ++tags;
+    }
+    if (tags > kFewTags) {
+        EditedText edited(std::move(text));
+        keepGroupSection(edited, {pair.open, pair.innerStart}, {pair.innerEnd, pair.end}, typeName);
+        return std::move(edited).result();
+    }
     qsizetype innerEnd = pair.innerEnd;
     qsizetype position = pair.innerStart;
-    while ((position = text.find(typeTag, position)) >= 0 && position + typeTag.size() <= innerEnd) {
+    while ((position = text.find(typeTag, position, innerEnd)) >= 0) {
         const AttributedString value = styledValue(text, position, typeName);
         text.replaceInserted(position, typeTag.size(), value);
         innerEnd += value.length() - typeTag.size();
         position += value.length();
     }
-    text.remove(innerEnd, close.size());
+    text.remove(innerEnd, pair.end - pair.innerEnd);
     text.remove(pair.open, pair.innerStart - pair.open);
+    return text;
+}
+
+// The sections of a name that the steps of a level left over: as long as
+// the text holds an opening marker with a closing one after it, the first
+// of each make a section, which goes or, when the scope's flag of the name
+// is set, stays without its markers.
+void cleanUpSections(FillText &text, const QString &name, const Scope &scope)
+{
+    std::optional<TypeEnum> groupType;
+    for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
+        if (name == groupName(type))
+            groupType = type;
+    }
+    const bool keep = scope.flag(name);
+    const QString open = openMarker(name);
+    const QString close = closeMarker(name);
+    EditedText edited(std::move(text));
+    for (;;) {
+        const EditedText::Found o = edited.find(open);
+        const EditedText::Found c = edited.find(close);
+        if (!o || !c || c.start < o.end)
+            break;
+        if (groupType && keep) {
+            keepGroupSection(edited, o, c, scope.names()[size_t(groupType->rawValue())]);
+        } else if (keep) {
+            edited.remove(c.start, c.end);
+            edited.remove(o.start, o.end);
+        } else {
+            edited.remove(o.start, c.end);
+        }
+    }
+    text = std::move(edited).result();
 }
 
 // The tags and sections that the steps of a level left over, filled as the
@@ -555,23 +1013,9 @@ void fillLeftOvers(FillText &text, const Scope &scope)
 {
     if (!text.contains(QStringLiteral("{{")))
         return;
-    const TemplateBuilder::TypeNames &names = scope.names();
     for (const QString &name : knownSections()) {
-        while (const std::optional<FillText::Pair> pair = text.findPair(name)) {
-            std::optional<TypeEnum> groupType;
-            for (TypeEnum type : RichTextFilling::typeKeyOrder()) {
-                if (name == groupName(type))
-                    groupType = type;
-            }
-            if (groupType && scope.flag(name)) {
-                keepGroupSection(text, *pair, name, names[size_t(groupType->rawValue())]);
-            } else if (scope.flag(name)) {
-                text.remove(pair->innerEnd, pair->end - pair->innerEnd);
-                text.remove(pair->open, pair->innerStart - pair->open);
-            } else {
-                text.remove(pair->open, pair->end - pair->open);
-            }
-        }
+        if (text.findPair(name))
+            cleanUpSections(text, name, scope);
         text.removeAll(openMarker(name));
         text.removeAll(closeMarker(name));
     }
@@ -1036,8 +1480,7 @@ FillText fillTypeGroup(FillText result, TypeEnum type, bool shown, const Scope &
         result.remove(pair->open, pair->end + 1 - pair->open);
         return result;
     }
-    keepGroupSection(result, *pair, name, scope.names()[size_t(type.rawValue())]);
-    return result;
+    return keepGroupSection(std::move(result), *pair, scope.names()[size_t(type.rawValue())]);
 }
 
 // The steps of filling a release section, given what the release puts in:
