@@ -16,10 +16,18 @@
 #include "BenchMain.h"
 #include "MachineLoad.h"
 #include "MedianTiming.h"
+#include "ThreadClock.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -168,6 +176,142 @@ void summary()
     bench::printMachineLoad();
 }
 
+// Templates a document can bring to make its filling slow: `count` pieces,
+// each in a style of its own, around a fixed frame.
+struct HostileTemplate
+{
+    const char *name;
+    std::function<AttributedString(int count)> make;
+};
+
+AttributedString repeated(const QString &before, const QString &piece, int count, const QString &after)
+{
+    AttributedString templ(before);
+    for (int i = 0; i < count; ++i) {
+        TextAttributes style;
+        style.bold = i % 2 == 0;
+        templ.append(piece, style);
+        templ.append(QStringLiteral(" "));
+    }
+    templ.append(AttributedString(after));
+    return templ;
+}
+
+const std::vector<HostileTemplate> &hostileTemplates()
+{
+    static const QString release = QStringLiteral("{{#releases}}{{version_major}}.{{version_minor}}\n");
+    static const QString releaseEnd = QStringLiteral("{{/releases}}");
+    static const QString grouped = release + QStringLiteral("{{#changesgrouped}}{{#feature-group}}Features\n");
+    static const QString groupedEnd =
+        QStringLiteral("{{#feature}}{{content}}\n{{/feature}}{{/feature-group}}\n{{/changesgrouped}}") + releaseEnd;
+    static const std::vector<HostileTemplate> templates = {
+        {"stray {{#releases}}", [](int n) { return repeated({}, QStringLiteral("{{#releases}}"), n, {}); }},
+        {"stray {{/changes}}", [](int n) { return repeated({}, QStringLiteral("{{/changes}}"), n, {}); }},
+        {"stray {{#changesgrouped}}",
+         [](int n) { return repeated({}, QStringLiteral("{{#changesgrouped}}"), n, {}); }},
+        {"stray {{#releases}} in a release",
+         [](int n) { return repeated(release, QStringLiteral("{{#releases}}"), n, releaseEnd); }},
+        {"stray {{/changes}} in a release",
+         [](int n) { return repeated(release, QStringLiteral("{{/changes}}"), n, releaseEnd); }},
+        {"stray {{#changesgrouped}} in a release",
+         [](int n) { return repeated(release, QStringLiteral("{{#changesgrouped}}"), n, releaseEnd); }},
+        {"stray {{/feature-group}} in a group",
+         [](int n) { return repeated(grouped, QStringLiteral("{{/feature-group}}"), n, groupedEnd); }},
+        {"lone group markers in a release",
+         [](int n) {
+             AttributedString templ = repeated(release, QStringLiteral("{{#feature-group}}"), n, {});
+             templ.append(repeated({}, QStringLiteral("{{/feature-group}}"), n, releaseEnd));
+             return templ;
+         }},
+        {"lone patch markers in a release",
+         [](int n) {
+             AttributedString templ = repeated(release, QStringLiteral("{{#version_showPatch}}"), n, {});
+             templ.append(repeated({}, QStringLiteral("{{/version_showPatch}}"), n, releaseEnd));
+             return templ;
+         }},
+        {"{{type}} in a group section",
+         [](int n) { return repeated(grouped, QStringLiteral("{{type}}"), n, groupedEnd); }},
+        {"sections left over in a release",
+         [](int n) { return repeated(release, QStringLiteral("{{#version_showPatch}}.{{/version_showPatch}}"), n,
+                                     releaseEnd); }},
+        {"{{version_major}} in a release",
+         [](int n) { return repeated(release, QStringLiteral("{{version_major}}"), n, releaseEnd); }},
+        {"{{content}} in an entry",
+         [](int n) {
+             return repeated(release + QStringLiteral("{{#changes}}"), QStringLiteral("{{content}}"), n,
+                             QStringLiteral("{{/changes}}") + releaseEnd);
+         }},
+        {"tags sections in an entry",
+         [](int n) {
+             return repeated(release + QStringLiteral("{{#changes}}"), QStringLiteral("{{#tags}}{{tag}}{{/tags}}"),
+                             n, QStringLiteral("{{/changes}}") + releaseEnd);
+         }},
+    };
+    return templates;
+}
+
+double wallMs(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Fills each hostile template with 1, 2, 4 and 8 times its pieces: a filling
+// linear in its template doubles its wall time with each doubling (the
+// goal: a ratio of at most 2.5). Each figure is the fastest of five runs,
+// the least disturbed by the machine's other work; the ratios of the
+// filling's CPU time are given beside them. "--growth" runs this alone;
+// TQ_GROWTH_ONLY=text limits it to the templates whose name holds the text.
+void growth()
+{
+    constexpr int kPieces = 4'000;
+    // Two releases, one with a patch number, of one feature each: what the
+    // templates repeat is filled once per release and once per entry. The
+    // values are short, so that every size is filled the same way (a long
+    // value times a long template makes the filling refuse what it recorded
+    // of a shape, for the output budget's sake, and fill each release and
+    // entry step by step).
+    const ChangelogPtr changelog = makeChangelog(2);
+    changelog->config()->setChangelogTitle(QStringLiteral("T"));
+    changelog->config()->setChangelogSubtitle(QStringLiteral("S"));
+    for (const ReleasePtr &release : changelog->releases()) {
+        release->setContent(QStringLiteral("R"));
+        release->setChanges({release->changes().first()});
+        release->changes().first()->setType(TypeEnum(TypeEnum::Feature));
+        release->changes().first()->setContent(QStringLiteral("C"));
+    }
+    std::printf("Growth of filling hostile templates of N, 2N, 4N, 8N pieces (N = %d), fastest of 5\n", kPieces);
+    const QString filter = qEnvironmentVariable("TQ_GROWTH_ONLY");
+    for (const HostileTemplate &hostile : hostileTemplates()) {
+        if (!QString::fromUtf8(hostile.name).contains(filter))
+            continue;
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        for (const int times : {1, 2, 4, 8}) {
+            const AttributedString templ = hostile.make(kPieces * times);
+            std::vector<double> wallRuns;
+            std::vector<double> cpuRuns;
+            for (int i = 0; i < 5; ++i) {
+                const double cpuStart = bench::threadMs();
+                wallRuns.push_back(wallMs([&] {
+                    benchmark::DoNotOptimize(
+                        TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog, 25).length());
+                }));
+                cpuRuns.push_back(bench::threadMs() - cpuStart);
+                mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4));  // see MedianTiming.h
+            }
+            wall.push_back(*std::min_element(wallRuns.cbegin(), wallRuns.cend()));
+            cpu.push_back(*std::min_element(cpuRuns.cbegin(), cpuRuns.cend()));
+        }
+        std::printf("%-40s wall %7.1f %7.1f %7.1f %8.1f ms, ratios %5.2f %5.2f %5.2f | cpu ratios %5.2f %5.2f %5.2f\n",
+                    hostile.name, wall[0], wall[1], wall[2], wall[3], wall[1] / wall[0], wall[2] / wall[1],
+                    wall[3] / wall[2], cpu[1] / cpu[0], cpu[2] / cpu[1], cpu[3] / cpu[2]);
+    }
+    bench::printMachineLoad();
+}
+
 } // namespace
 
 BENCHMARK(BM_FillManyAppNameTags)->Arg(12'500)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -180,6 +324,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--growth") == 0) {
+        growth();
+        return 0;
+    }
     bench::runBenchmarks(argc, argv, summary);
     return 0;
 }
