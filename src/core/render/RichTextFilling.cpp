@@ -1749,12 +1749,14 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
 {
     FillBudget &budget = *t_outputBudget;
     std::atomic<qint64> length = filled.length();
+    const qsizetype parts = std::max<qsizetype>(1, releases.size() / kReleasesPerPart);
     const auto fillPart = [&](qsizetype from, qsizetype to) {
         const BudgetGuard partBudget(budget, nullptr);
-        // Copies of the templates of this part's own: every release copies
-        // them, and threads sharing one copy would wait on its counts.
-        const FillText ownChangeTemplate = changeTemplate.unsharedCopy();
-        const FillText ownReleaseTemplate = releaseTemplate.unsharedCopy();
+        // Parts side by side take copies of the templates of their own:
+        // every release copies them, and threads sharing one copy would wait
+        // on its counts. One part alone uses them as they are.
+        const FillText ownChangeTemplate = parts == 1 ? changeTemplate : changeTemplate.unsharedCopy();
+        const FillText ownReleaseTemplate = parts == 1 ? releaseTemplate : releaseTemplate.unsharedCopy();
         const auto count = [&length, &budget](qsizetype releaseLength) {
             if (!budget.allows(length.fetch_add(releaseLength) + releaseLength))
                 throw OutputTooLarge();
@@ -1775,7 +1777,6 @@ void appendFilledReleases(AttributedString &filled, const QList<ReleasePtr> &rel
         return part;
     };
 
-    const qsizetype parts = std::max<qsizetype>(1, releases.size() / kReleasesPerPart);
     if (parts == 1) {
         filled.append(fillPart(0, releases.size()));
         return;
