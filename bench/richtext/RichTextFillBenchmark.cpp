@@ -5,6 +5,7 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "model/Version.h"
+#include "platform/ProcessMemory.h"
 #include "render/RichTextFilling.h"
 #include "render/TemplateBuilder.h"
 #include "richtext/BuiltInRichText.h"
@@ -282,6 +283,8 @@ void growth()
         release->changes().first()->setType(TypeEnum(TypeEnum::Feature));
         release->changes().first()->setContent(QStringLiteral("C"));
     }
+    // Freed memory is kept for the next filling, as the application keeps it.
+    ProcessMemory::keepFreedMemory();
     std::printf("Growth of filling hostile templates of N, 2N, 4N, 8N pieces (N = %d), fastest of 5\n", kPieces);
     const QString filter = qEnvironmentVariable("TQ_GROWTH_ONLY");
     for (const HostileTemplate &hostile : hostileTemplates()) {
