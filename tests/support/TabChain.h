@@ -30,4 +30,41 @@ inline qsizetype firstReached(const QList<QWidget *> &visited, const QWidget *wi
     return -1;
 }
 
+// Whether `widget` is, or is inside, a web view: a web page takes a key on a
+// later turn of the event loop, and moves through its own links before it
+// hands the focus on.
+inline bool inWebView(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget->inherits("QWebEngineView"))
+            return true;
+    }
+    return false;
+}
+
+// The controls `key` (Qt::Key_Tab, or Qt::Key_Backtab for Shift+Tab) reaches
+// one after the other from the one that has the focus, starting with it. The
+// walk ends when the focus is back on the first (which then ends the list
+// too), when it reaches a control a second time, or after `limit` keys. From
+// a web view it waits for the page to hand the focus on.
+inline QList<QWidget *> tabRound(Qt::Key key, int limit)
+{
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+    QList<QWidget *> reached{QApplication::focusWidget()};
+    for (int i = 0; i < limit && reached.last(); ++i) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from, key, modifiers);
+        if (inWebView(from))
+            static_cast<void>(QTest::qWaitFor([from] { return QApplication::focusWidget() != from; }, 5000));
+        QWidget *to = QApplication::focusWidget();
+        if (to == from)
+            continue;
+        const bool again = reached.contains(to);
+        reached.append(to);
+        if (again)
+            break;
+    }
+    return reached;
+}
+
 } // namespace tq::test

@@ -17,6 +17,20 @@ bool takesTab(const QWidget *widget) { return widget->focusPolicy() & Qt::TabFoc
 // another (its focus proxy).
 bool isStop(const QWidget *widget) { return takesTab(widget) && !widget->focusProxy() && !widget->isWindow(); }
 
+// A widget that hands its focus on to another (a tab widget to its tab bar,
+// a web view to the widget that shows its page). Tab that reaches one goes on
+// to its proxy, so it needs its own place too: left where earlier moves put
+// it, it would send Tab back to its proxy from there.
+bool isRelay(const QWidget *widget)
+{
+    const QWidget *proxy = widget->focusProxy();
+    if (!proxy || widget->isWindow())
+        return false;
+    while (proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return takesTab(proxy);
+}
+
 void collectLaidOut(const QLayout *layout, const QWidget *holder, QList<QWidget *> &widgets)
 {
     for (int i = 0; i < layout->count(); ++i) {
@@ -55,19 +69,81 @@ QList<QWidget *> heldInReadingOrder(const QWidget *holder)
     return held;
 }
 
-void collectStops(QWidget *widget, QList<QWidget *> &stops)
+// The stops and relays in and under `widget`, in the order they are read,
+// and with each relay every widget it holds: Qt keeps a relay in front of
+// the widgets it holds (when it is given its proxy, it moves there), so they
+// go with it. Qt also moves a relay that its proxy's branch follows at once
+// behind that branch; a widget of the relay's own that takes no focus, put
+// between them, keeps it in front, as Qt makes a tab widget.
+void collectPlaces(QWidget *widget, QList<QWidget *> &places, QSet<QWidget *> &placed, bool inRelay = false)
 {
-    if (isStop(widget))
-        stops.append(widget);
-    for (QWidget *held : heldInReadingOrder(widget))
-        collectStops(held, stops);
+    const bool relay = isRelay(widget);
+    if ((inRelay || relay || isStop(widget)) && !placed.contains(widget)) {
+        places.append(widget);
+        placed.insert(widget);
+    }
+    const QList<QWidget *> held = heldInReadingOrder(widget);
+    if (relay) {
+        const QWidget *proxy = widget->focusProxy();
+        for (QWidget *spacer : held) {
+            if (spacer != proxy && !spacer->isAncestorOf(proxy) && spacer->focusPolicy() == Qt::NoFocus
+                && !spacer->focusProxy()) {
+                places.append(spacer);
+                placed.insert(spacer);
+                break;
+            }
+        }
+    }
+    for (QWidget *each : held)
+        collectPlaces(each, places, placed, inRelay || relay);
+}
+
+// Links `places` one after the other in the window's Tab order. Qt links a
+// relay's proxy in its place and passes over a widget that takes no focus,
+// so while they are linked, relays and the widgets they hold are plain
+// stops. A relay linked in front of the widgets it holds keeps Tab that
+// reaches it on its way: Qt passes over a relay whose proxy it has just left
+// backwards.
+void link(const QList<QWidget *> &places)
+{
+    bool holds = true;
+    for (qsizetype i = 1; i < places.size() && holds; ++i)
+        holds = places.at(i - 1)->nextInFocusChain() == places.at(i);
+    if (holds)
+        return;
+    struct Kept {
+        QWidget *widget;
+        QWidget *proxy;
+        Qt::FocusPolicy policy;
+    };
+    QList<Kept> kept;
+    for (QWidget *place : places) {
+        QWidget *proxy = place->focusProxy();
+        if (!proxy && place->focusPolicy() != Qt::NoFocus)
+            continue;
+        kept.append({place, proxy, place->focusPolicy()});
+        place->setFocusProxy(nullptr);
+        place->setFocusPolicy(Qt::TabFocus);
+    }
+    for (qsizetype i = 1; i < places.size(); ++i)
+        QWidget::setTabOrder(places.at(i - 1), places.at(i));
+    for (const Kept &k : std::as_const(kept)) {
+        k.widget->setFocusPolicy(k.policy);
+        if (k.proxy)
+            k.widget->setFocusProxy(k.proxy);
+    }
 }
 
 // The control outside `root` that Tab reaches just before the first of
-// `stops` in the window's present order; null when there is none.
-QWidget *controlBefore(const QWidget *root, const QList<QWidget *> &stops)
+// root's stops in the window's present order; null when there is none. Its
+// relays may stand anywhere until they are linked, so they do not count.
+QWidget *controlBefore(const QWidget *root, const QList<QWidget *> &places)
 {
-    const QSet<const QWidget *> own(stops.cbegin(), stops.cend());
+    QSet<const QWidget *> own;
+    for (const QWidget *place : places) {
+        if (isStop(place))
+            own.insert(place);
+    }
     QWidget *window = root->window();
     QWidget *first = nullptr;
     for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
@@ -137,16 +213,16 @@ void followReading(QWidget *root)
 {
     if (!root)
         return;
-    QList<QWidget *> stops;
-    collectStops(root, stops);
-    if (stops.isEmpty())
+    QList<QWidget *> places;
+    QSet<QWidget *> placed;
+    collectPlaces(root, places, placed);
+    if (places.isEmpty())
         return;
     if (!root->isWindow()) {
-        if (QWidget *before = controlBefore(root, stops))
-            stops.prepend(before);
+        if (QWidget *before = controlBefore(root, places))
+            places.prepend(before);
     }
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+    link(places);
 }
 
 } // namespace tq::FocusOrder

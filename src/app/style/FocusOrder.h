@@ -24,7 +24,10 @@ void arrange(const QList<QWidget *> &parts);
 // holds; the widgets one holds come in the order of its layout (a column top
 // to bottom, a row in the reading direction), any it holds outside its layout
 // after them, top to bottom and then in the reading direction. Widgets made
-// or moved at any time take their place by where they are shown. The
+// or moved at any time take their place by where they are shown. A widget
+// that hands its focus to another inside it (a tab widget, a web view) takes
+// its place in front of what it holds, so Tab that reaches it goes on from
+// there, whichever way it goes. The
 // controls keep root's place in the window's Tab order: after the control
 // that Tab reached before the first of them. Cheap when the order holds
 // already, so a view whose parts come and go calls it each time Tab is about

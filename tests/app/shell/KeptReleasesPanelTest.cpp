@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "ShellFakes.h"
+#include "TabChain.h"
 
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
@@ -13,6 +14,7 @@
 #include "shell/SharedState.h"
 
 #include "model/Change.h"
+#include "model/Localization.h"
 #include "model/Changelog.h"
 #include "model/Release.h"
 #include "model/Template.h"
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace tq::test {
@@ -203,6 +206,99 @@ TEST_F(KeptReleasesPanelTest, TheKeyboardGoesToTheFirstControlAsInANewPanel)
     EXPECT_FALSE(panel->isAncestorOf(QApplication::focusWidget()));
     show(Panel::Changes);
     EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+namespace {
+
+QString described(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    QString text = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->accessibleName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(widget->accessibleName());
+    else if (!widget->objectName().isEmpty())
+        text += QStringLiteral(" #") + widget->objectName();
+    return text;
+}
+
+std::string described(const QList<QWidget *> &widgets)
+{
+    QStringList texts;
+    for (const QWidget *widget : widgets)
+        texts.append(described(widget));
+    return texts.join(QStringLiteral(" → ")).toStdString();
+}
+
+} // namespace
+
+// With a web preview shown (HTML or Markdown), Tab goes once around every
+// control of the window, the preview's page included, and comes back to
+// where it started; Shift+Tab goes the same way back. (The toolbar's
+// buttons are no Tab stops.) A release with five
+// changes, three of them translated, gives the editor rows made late.
+TEST_F(KeptReleasesPanelTest, TabGoesOnceAroundTheWindowWithAWebPreviewShown)
+{
+    ASSERT_TRUE(panel);
+    const ReleasePtr release = panel->selection();
+    ASSERT_TRUE(release);
+    for (int i = int(release->changes().size()); i < 5; ++i) {
+        const ChangePtr change = ReleaseEdits::addChange(*changelog, release, TypeEnum::Fixed);
+        ReleaseEdits::setChangeText(change, QStringLiteral("Change %1").arg(i));
+    }
+    for (int i = 0; i < 3; ++i)
+        release->changes().at(i)->addTranslation(QStringLiteral("de"), *changelog);
+    emit changelog->contentChanged();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+
+    for (const QString &kind : {Template::kHTML, Template::kMarkdown}) {
+        SCOPED_TRACE(kind.toStdString());
+        QTabWidget *tabs = panel->previews()->tabs();
+        int tab = -1;
+        for (int i = 0; i < tabs->count() && tab < 0; ++i) {
+            if (panel->previews()->templateAt(i)->type() == kind)
+                tab = i;
+        }
+        ASSERT_GE(tab, 0);
+        tabs->setCurrentIndex(tab);
+        // The web view, once its page is up.
+        QWidget *page = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *widget : tabs->currentWidget()->findChildren<QWidget *>()) {
+                if (widget->inherits("QWebEngineView"))
+                    page = widget;
+            }
+            return page && page->focusProxy();
+        }, 10000));
+        QTest::qWait(200);
+
+        panel->listView()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), panel->listView());
+        const QList<QWidget *> forward = tabRound(Qt::Key_Tab, 400);
+        ASSERT_GE(forward.size(), 3);
+        EXPECT_EQ(forward.constLast(), panel->listView()) << described(forward);
+        EXPECT_NE(firstReached(forward, page), -1) << described(forward);
+        // Every control of the window once.
+        QList<QWidget *> controls;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                && !widget->focusProxy())
+                controls.append(widget);
+        }
+        QList<QWidget *> once = forward.mid(0, forward.size() - 1);
+        const auto byAddress = [](QList<QWidget *> widgets) {
+            std::sort(widgets.begin(), widgets.end());
+            return widgets;
+        };
+        EXPECT_EQ(described(byAddress(once)), described(byAddress(controls)));
+
+        QList<QWidget *> back = forward;
+        std::reverse(back.begin(), back.end());
+        ASSERT_EQ(QApplication::focusWidget(), panel->listView());
+        EXPECT_EQ(described(tabRound(Qt::Key_Backtab, 400)), described(back));
+    }
 }
 
 TEST_F(KeptReleasesPanelTest, FollowsAnAppearanceChangeMadeWhileHidden)
