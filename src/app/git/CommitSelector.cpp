@@ -17,6 +17,7 @@
 #include "shell/TrashShowState.h"
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
+#include "style/FocusOrder.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 
@@ -116,6 +117,12 @@ CommitSelector::CommitSelector(const CommitSelectorServices &services, QWidget *
 }
 
 CommitSelector::~CommitSelector() = default;
+
+bool CommitSelector::focusNextPrevChild(bool next)
+{
+    FocusOrder::followReading(this);
+    return QWidget::focusNextPrevChild(next);
+}
 
 QWidget *CommitSelector::buildPane(const QString &title, QWidget *list)
 {

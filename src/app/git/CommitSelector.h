@@ -51,6 +51,11 @@ public:
     QAction *repositoryAction() const { return m_repositoryAction; }
     QAction *closeAction() const { return m_closeAction; }
 
+protected:
+    // Tab follows the panel as it is read: the changes, also rows made since
+    // it came up, then the commits.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget *buildPane(const QString &title, QWidget *list);
     void syncChangeRows();

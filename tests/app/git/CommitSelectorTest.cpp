@@ -19,8 +19,10 @@
 
 #include "FakeFileChooser.h"
 #include "ReflogFixture.h"
+#include "TabChain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -32,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tq;
 
@@ -331,6 +335,59 @@ TEST_F(CommitSelectorTest, ThousandCommitsMakeOnlyVisibleRows)
     EXPECT_EQ(commitRow(*selector, 999), nullptr);
     ASSERT_NE(commitRow(*selector, 1), nullptr);
     EXPECT_EQ(commitRow(*selector, 1)->idText(), QStringLiteral("00000001"));
+}
+
+// Tab goes once around every control of the panel, the changes before the
+// commits, also through a change row made after the panel came up, and
+// comes back where it started; Shift+Tab goes the same way back.
+TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
+{
+    loadRepository();
+    auto selector = makeSelector();
+    QApplication::setActiveWindow(selector.get());
+    if (!QTest::qWaitForWindowActive(selector.get()))
+        GTEST_SKIP() << "the platform activates no window";
+    QList<ChangePtr> changes = m_release->changes();
+    changes.append(Change::create(TypeEnum::Feature, QStringLiteral("Made later")));
+    m_release->setChanges(changes);
+    emit m_changelog->contentChanged();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(selector->changeRows().size(), 2);
+
+    QWidget *start = selector->changeRows().constFirst()->selectionBox();
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    const QList<QWidget *> forward = test::tabRound(Qt::Key_Tab, 300);
+    ASSERT_GE(forward.size(), 3);
+    EXPECT_EQ(forward.constLast(), start);
+    QList<QWidget *> once = forward.mid(0, forward.size() - 1);
+
+    QList<QWidget *> controls;
+    for (QWidget *widget : selector->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            controls.append(widget);
+    }
+    std::sort(controls.begin(), controls.end());
+    QList<QWidget *> reached = once;
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, controls);
+
+    // Each change's controls, then the commits'.
+    const auto inChange = [&](QWidget *widget, int row) { return selector->changeRows().at(row)->isAncestorOf(widget); };
+    const auto firstOf = [&](const std::function<bool(QWidget *)> &in) {
+        return std::find_if(once.cbegin(), once.cend(), in) - once.cbegin();
+    };
+    const auto lastOf = [&](const std::function<bool(QWidget *)> &in) {
+        return once.crend() - std::find_if(once.crbegin(), once.crend(), in) - 1;
+    };
+    const auto inCommits = [&](QWidget *widget) { return selector->commitList()->isAncestorOf(widget); };
+    EXPECT_LT(lastOf([&](QWidget *w) { return inChange(w, 0); }), firstOf([&](QWidget *w) { return inChange(w, 1); }));
+    EXPECT_LT(lastOf([&](QWidget *w) { return inChange(w, 1); }), firstOf(inCommits));
+
+    QList<QWidget *> back = forward;
+    std::reverse(back.begin(), back.end());
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    EXPECT_EQ(test::tabRound(Qt::Key_Backtab, 300), back);
 }
 
 TEST(GitExtension, RegistersTheCommitSelectorPanel)
