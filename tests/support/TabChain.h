@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace tq::test {
@@ -46,14 +48,16 @@ inline bool inWebView(const QWidget *widget)
 // one after the other from the one that has the focus, starting with it. The
 // walk ends when the focus is back on the first (which then ends the list
 // too), when it reaches a control a second time, or after `limit` keys. From
-// a web view it waits for the page to hand the focus on.
+// a web view it waits for the page to hand the focus on; a multi-line text
+// editor (where a template's Tab types a tab) is left with Ctrl.
 inline QList<QWidget *> tabRound(Qt::Key key, int limit)
 {
     const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
     QList<QWidget *> reached{QApplication::focusWidget()};
     for (int i = 0; i < limit && reached.last(); ++i) {
         QWidget *from = QApplication::focusWidget();
-        QTest::keyClick(from, key, modifiers);
+        const bool multiLine = qobject_cast<QPlainTextEdit *>(from) || qobject_cast<QTextEdit *>(from);
+        QTest::keyClick(from, key, multiLine ? modifiers | Qt::ControlModifier : modifiers);
         if (inWebView(from))
             static_cast<void>(QTest::qWaitFor([from] { return QApplication::focusWidget() != from; }, 5000));
         QWidget *to = QApplication::focusWidget();

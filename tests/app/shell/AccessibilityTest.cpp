@@ -2,6 +2,7 @@
 // control has a name a person would say, each picture a name.
 
 #include "StartedApp.h"
+#include "TabChain.h"
 
 #include "shell/DocumentController.h"
 #include "shell/DocumentWindow.h"
@@ -11,7 +12,11 @@
 #include "shell/UserDialogs.h"
 #include "style/ControlStyle.h"
 
+#include "model/Changelog.h"
+#include "model/Template.h"
 #include "platform/UserDefaults.h"
+#include "previews/PreviewView.h"
+#include "templates/TemplateManagerView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -28,11 +33,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -272,5 +279,92 @@ TEST_F(AccessibilityTest, APanelShownFromTheKeyboardTakesTheFocus)
         EXPECT_TRUE(window->panelWidget()->isAncestorOf(focus)) << focus->metaObject()->className();
         // A control, not the scroll area that holds a form.
         EXPECT_FALSE(qobject_cast<QScrollArea *>(focus)) << focus->objectName().toStdString();
+    }
+}
+
+namespace {
+
+QString tabStopNames(const QList<QWidget *> &widgets)
+{
+    QStringList names;
+    for (const QWidget *widget : widgets) {
+        names.append(widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+                                  + widget->accessibleName()
+                            : QStringLiteral("nothing"));
+    }
+    return names.join(QStringLiteral(" → "));
+}
+
+} // namespace
+
+// In each panel with a web preview (the preview tabs of the releases and
+// configuration panels, the templates panel's editor of an HTML or Markdown
+// template), Tab goes once around every control of the window, the page
+// included, and comes back where it started; Shift+Tab goes the same way
+// back.
+TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
+{
+    DocumentWindow *window = startWindow();
+    ASSERT_TRUE(window);
+    QCoreApplication::processEvents();
+    for (QDialog *sheet : window->findChildren<QDialog *>())
+        sheet->reject();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+    const ChangelogPtr changelog = window->document()->changelog();
+    for (const char *command : {"showReleases", "showConfiguration", "showTemplates"}) {
+        for (const QString &kind : {Template::kHTML, Template::kMarkdown}) {
+            SCOPED_TRACE(std::string(command) + " " + kind.toStdString());
+            TemplatePtr shown;
+            for (const TemplatePtr &templ : changelog->templates()) {
+                if (templ && !templ->trash() && templ->type() == kind)
+                    shown = templ;
+            }
+            ASSERT_TRUE(shown);
+            controller().menuCommands().action(QString::fromLatin1(command))->trigger();
+            QCoreApplication::processEvents();
+            QWidget *panel = window->panelWidget();
+            if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
+                templates->select(shown);
+            if (auto *previews = panel->findChild<PreviewView *>()) {
+                for (int i = 0; i < previews->tabs()->count(); ++i) {
+                    if (previews->templateAt(i) == shown)
+                        previews->tabs()->setCurrentIndex(i);
+                }
+            }
+            QWidget *page = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                for (QWidget *widget : panel->findChildren<QWidget *>()) {
+                    if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
+                        page = widget;
+                }
+                return page != nullptr;
+            }, 10000));
+            QTest::qWait(200);
+
+            QWidget *start = QApplication::focusWidget();
+            ASSERT_TRUE(start);
+            const QList<QWidget *> forward = test::tabRound(Qt::Key_Tab, 400);
+            ASSERT_GE(forward.size(), 3);
+            EXPECT_EQ(forward.constLast(), start) << tabStopNames(forward).toStdString();
+            EXPECT_NE(test::firstReached(forward, page), -1) << tabStopNames(forward).toStdString();
+            QList<QWidget *> controls;
+            for (QWidget *widget : window->findChildren<QWidget *>()) {
+                if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                    && !widget->focusProxy())
+                    controls.append(widget);
+            }
+            QList<QWidget *> reached = forward.mid(0, forward.size() - 1);
+            std::sort(controls.begin(), controls.end());
+            std::sort(reached.begin(), reached.end());
+            EXPECT_EQ(tabStopNames(reached).toStdString(), tabStopNames(controls).toStdString());
+
+            QList<QWidget *> back = forward;
+            std::reverse(back.begin(), back.end());
+            ASSERT_EQ(QApplication::focusWidget(), start);
+            EXPECT_EQ(tabStopNames(test::tabRound(Qt::Key_Backtab, 400)).toStdString(),
+                      tabStopNames(back).toStdString());
+        }
     }
 }
