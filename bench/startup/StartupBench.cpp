@@ -6,7 +6,7 @@
 // Tallyquill starts twice: with no document (a new one, on the welcome
 // page), and with a document of 2,000 releases on the releases panel, where
 // it also reports when the first preview's web view was made, which should
-// come after the first frame. Runs each several times, alternating, and
+// come after the first frame, and when that view painted its page. Runs each several times, alternating, and
 // prints the medians and their ratios.
 //
 //     tq-startup-bench [runs] [--offscreen]   (default 9 runs)
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     runOnce(reference, {});
     runOnce(probe, {settings.path()});
     runOnce(probe, {documentSettings.path(), document});
-    std::vector<double> minimalMs, minimalKiB, emptyMs, emptyKiB, docMs, docKiB, webMs, webKiB;
+    std::vector<double> minimalMs, minimalKiB, emptyMs, emptyKiB, docMs, docKiB, webMs, webKiB, pageMs, pageKiB;
     for (int i = 0; i < runs; ++i) {
         const Launch a = runOnce(reference, {});
         const Launch b = runOnce(probe, {settings.path()});
@@ -99,6 +99,8 @@ int main(int argc, char **argv)
         docKiB.push_back(c.peakKiB[0]);
         webMs.push_back(c.ms.size() > 1 ? c.ms[1] : -1);
         webKiB.push_back(c.peakKiB.size() > 1 ? c.peakKiB[1] : -1);
+        pageMs.push_back(c.ms.size() > 2 ? c.ms[2] : -1);
+        pageKiB.push_back(c.peakKiB.size() > 2 ? c.peakKiB[2] : -1);
     }
     const double m = tq::bench::median(minimalMs);
     const double mKiB = tq::bench::median(minimalKiB);
@@ -118,6 +120,11 @@ int main(int argc, char **argv)
         std::printf("  no preview made its web view\n");
     else
         line("  ... its first preview web view made", web, tq::bench::median(webKiB));
+    const double page = tq::bench::median(pageMs);
+    if (page < 0)
+        std::printf("  no preview painted its page\n");
+    else
+        line("  ... that preview painted its page", page, tq::bench::median(pageKiB));
     std::printf("goal: the new document's first frame at most 2x the minimal program's; with the document, the "
                 "first frame before the web view\n");
     return 0;

@@ -7,8 +7,10 @@
 //
 // With a document it opens that on the releases panel and, after the first
 // frame, waits until the first preview's web view has been made; it prints
-// a second line with the milliseconds and peak KiB at that moment ("none"
-// when no preview made one within 20 s).
+// a second line with the milliseconds and peak KiB at that moment, and a
+// third once that view has painted its page: the first frame its render
+// widget paints after the page loaded ("none" for either when it did not
+// come within 20 s).
 
 #include "FirstWindowTimer.h"
 
@@ -25,9 +27,49 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSettings>
 
 using tq::bench::FirstExpose;
+
+namespace {
+
+// Calls `painted` once `view` (a web view, seen through its meta-object) has
+// loaded its page and a widget of it has painted a frame after that: the
+// frame is on screen on the next turn of the event loop.
+class PagePainted : public QObject
+{
+    Q_OBJECT
+public:
+    PagePainted(QWidget *view, std::function<void()> painted) : m_view(view), m_painted(std::move(painted))
+    {
+        QObject::connect(view, SIGNAL(loadFinished(bool)), this, SLOT(noteLoaded()));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_loaded && !m_done && m_view && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_view || m_view->isAncestorOf(widget)) {
+                m_done = true;
+                QTimer::singleShot(0, this, m_painted);
+            }
+        }
+        return false;
+    }
+
+private slots:
+    void noteLoaded() { m_loaded = true; }
+
+private:
+    QPointer<QWidget> m_view;
+    std::function<void()> m_painted;
+    bool m_loaded = false;
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,9 +86,33 @@ int main(int argc, char **argv)
     if (!document.isEmpty())
         tq::UserDefaults::standard().setLastUsedPanel(1);
 
-    auto webViewMade = [] {
+    // The lines still to print after the first frame's.
+    int linesLeft = 2;
+    auto printLine = [&] {
         FirstExpose::printNow();
-        QCoreApplication::quit();
+        --linesLeft;
+    };
+    std::unique_ptr<PagePainted> pagePainted;
+    auto webViewMade = [&] {
+        if (pagePainted || linesLeft < 2)
+            return;
+        printLine();
+        QWidget *view = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (tq::WebViewHost *host : top->findChildren<tq::WebViewHost *>()) {
+                if (host->hasWebView() && !view)
+                    view = host->webView();
+            }
+        }
+        if (!view || view->metaObject()->indexOfSignal("loadFinished(bool)") < 0) {
+            std::printf("none\n");
+            QCoreApplication::quit();
+            return;
+        }
+        pagePainted = std::make_unique<PagePainted>(view, [&] {
+            printLine();
+            QCoreApplication::quit();
+        });
     };
     auto painted = [&] {
         FirstExpose::printNow();
@@ -65,8 +131,9 @@ int main(int argc, char **argv)
                 QObject::connect(host, &tq::WebViewHost::webViewMade, &app, webViewMade, Qt::QueuedConnection);
             }
         }
-        QTimer::singleShot(hosts ? 20000 : 0, &app, [] {
-            std::printf("none\n");
+        QTimer::singleShot(hosts ? 20000 : 0, &app, [&] {
+            for (; linesLeft > 0; --linesLeft)
+                std::printf("none\n");
             QCoreApplication::quit();
         });
     };
@@ -80,3 +147,5 @@ int main(int argc, char **argv)
         window->setEdited(false);
     return result;
 }
+
+#include "StartupProbe.moc"
