@@ -22,14 +22,12 @@ namespace tq::WebViewLoader {
 
 namespace {
 
-// The web engine hands its frames to the windows that show them through an
-// OpenGL context that shares resources with theirs. Qt makes that context
-// while the application object is made when Qt::AA_ShareOpenGLContexts is
-// set by then; the application makes it here instead, before the web engine
-// first loads, so that a start without previews does not pay for OpenGL.
-// Windows that show a web view switch to OpenGL composition only when the
-// view is added, so they share with this context too. Where OpenGL is not
-// available (the offscreen platform) the web engine draws in software.
+// The web engine asks for the OpenGL context that every context shares its
+// resources with as it loads. Qt makes that context while the application
+// object is made when Qt::AA_ShareOpenGLContexts is set by then; the
+// application makes it here instead, before the web engine first loads, so
+// that a start without previews does not pay for OpenGL. The web views
+// themselves draw in software (see WebViewDrawing.cpp).
 void prepareSharedOpenGLContext()
 {
     if (QOpenGLContext::globalShareContext())
@@ -61,8 +59,7 @@ Factory factory()
         return nullptr;
     }
     prepareSharedOpenGLContext();
-    // The windows that show the web views are composed through OpenGL from
-    // now on.
+    // The windows that show the web views paint large frames from now on.
     FrameMemory::keepFrameBlocks();
     // Beside the program, where it is installed, then where it was built.
     const QStringList places{QCoreApplication::applicationDirPath(), QStringLiteral(TQ_WEBVIEW_INSTALL_DIR),
