@@ -6,8 +6,8 @@
 // Tallyquill starts twice: with no document (a new one, on the welcome
 // page), and with a document of 2,000 releases on the releases panel, where
 // it also reports when the first preview's web view was made, which should
-// come after the first frame, and when that view painted its page. Runs each several times, alternating, and
-// prints the medians and their ratios.
+// come after the first frame, and when that view painted its page. Runs each
+// several times, alternating, and prints the medians and their ratios.
 //
 //     tq-startup-bench [runs] [--offscreen]   (default 9 runs)
 

@@ -4,9 +4,9 @@ namespace tq {
 
 // The memory of the frames of windows that show a web view.
 //
-// Such a window is composed through OpenGL: every frame Qt copies the
-// window's painted image (twice, a whole window's worth when a panel comes
-// up) into fresh blocks of a few megabytes and frees them again. With the C
+// Every frame of such a window passes images of the view's or the window's
+// size (a whole window's worth when a panel comes up) through fresh blocks
+// of a few megabytes, which are freed again. With the C
 // library's usual settings those blocks go back to the system as soon as
 // they are freed, and the next frame pays a page fault for every 4 KiB it
 // touches: in a 1500 x 900 window that can be more than half of the time a
