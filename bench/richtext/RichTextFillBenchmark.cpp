@@ -178,11 +178,16 @@ void summary()
 }
 
 // Templates a document can bring to make its filling slow: `count` pieces,
-// each in a style of its own, around a fixed frame.
+// each in a style of its own, around a fixed frame. Filled with `pieces`
+// pieces and more (fewer for pieces that are each a whole section, and
+// so long), with two short releases or (`full`) with thirty releases of ten
+// changes each, as a document's preview fills them.
 struct HostileTemplate
 {
     const char *name;
     std::function<AttributedString(int count)> make;
+    int pieces = 4'000;
+    bool full = false;
 };
 
 AttributedString repeated(const QString &before, const QString &piece, int count, const QString &after)
@@ -197,6 +202,15 @@ AttributedString repeated(const QString &before, const QString &piece, int count
     templ.append(AttributedString(after));
     return templ;
 }
+
+// `count` pieces one right after the other in one style, around a frame.
+AttributedString together(const QString &before, const QString &piece, int count, const QString &after)
+{
+    return AttributedString(before + piece.repeated(count) + after);
+}
+
+const QString kChanges = QStringLiteral("{{#changes}}{{content}}{{/changes}}");
+const QString kReleases = QStringLiteral("{{#releases}}{{content}}{{/releases}}");
 
 const std::vector<HostileTemplate> &hostileTemplates()
 {
@@ -247,6 +261,9 @@ const std::vector<HostileTemplate> &hostileTemplates()
              return repeated(release + QStringLiteral("{{#changes}}"), QStringLiteral("{{#tags}}{{tag}}{{/tags}}"),
                              n, QStringLiteral("{{/changes}}") + releaseEnd);
          }},
+        {"changes sections in a release", [](int n) { return together(release, kChanges, n, releaseEnd); }, 1'250,
+         true},
+        {"releases sections", [](int n) { return together({}, kReleases, n, {}); }, 1'250, true},
     };
     return templates;
 }
@@ -267,14 +284,15 @@ double wallMs(const std::function<void()> &work)
 // TQ_GROWTH_ONLY=text limits it to the templates whose name holds the text.
 void growth()
 {
-    constexpr int kPieces = 4'000;
     // Two releases, one with a patch number, of one feature each: what the
     // templates repeat is filled once per release and once per entry. The
     // values are short, so that every size is filled the same way (a long
     // value times a long template makes the filling refuse what it recorded
     // of a shape, for the output budget's sake, and fill each release and
-    // entry step by step).
+    // entry step by step). The full changelog is filled as a preview fills
+    // it, with the limit 30.
     const ChangelogPtr changelog = makeChangelog(2);
+    const ChangelogPtr full = makeChangelog(30);
     changelog->config()->setChangelogTitle(QStringLiteral("T"));
     changelog->config()->setChangelogSubtitle(QStringLiteral("S"));
     for (const ReleasePtr &release : changelog->releases()) {
@@ -285,7 +303,7 @@ void growth()
     }
     // Freed memory is kept for the next filling, as the application keeps it.
     ProcessMemory::keepFreedMemory();
-    std::printf("Growth of filling hostile templates of N, 2N, 4N, 8N pieces (N = %d), fastest of 5\n", kPieces);
+    std::printf("Growth of filling hostile templates of N, 2N, 4N, 8N pieces, fastest of 5\n");
     const QString filter = qEnvironmentVariable("TQ_GROWTH_ONLY");
     for (const HostileTemplate &hostile : hostileTemplates()) {
         if (!QString::fromUtf8(hostile.name).contains(filter))
@@ -293,14 +311,16 @@ void growth()
         std::vector<double> wall;
         std::vector<double> cpu;
         for (const int times : {1, 2, 4, 8}) {
-            const AttributedString templ = hostile.make(kPieces * times);
+            const AttributedString templ = hostile.make(hostile.pieces * times);
             std::vector<double> wallRuns;
             std::vector<double> cpuRuns;
             for (int i = 0; i < 5; ++i) {
                 const double cpuStart = bench::threadMs();
                 wallRuns.push_back(wallMs([&] {
                     benchmark::DoNotOptimize(
-                        TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), *changelog, 25).length());
+                        TemplateBuilder::fillTemplateRTFD(templ, QStringLiteral("en"), hostile.full ? *full : *changelog,
+                                                          hostile.full ? 30 : 25)
+                            .length());
                 }));
                 cpuRuns.push_back(bench::threadMs() - cpuStart);
                 mallopt(M_MXFAST, int(64 * sizeof(size_t) / 4));  // see MedianTiming.h
@@ -308,8 +328,9 @@ void growth()
             wall.push_back(*std::min_element(wallRuns.cbegin(), wallRuns.cend()));
             cpu.push_back(*std::min_element(cpuRuns.cbegin(), cpuRuns.cend()));
         }
-        std::printf("%-40s wall %7.1f %7.1f %7.1f %8.1f ms, ratios %5.2f %5.2f %5.2f | cpu ratios %5.2f %5.2f %5.2f\n",
-                    hostile.name, wall[0], wall[1], wall[2], wall[3], wall[1] / wall[0], wall[2] / wall[1],
+        std::printf("%-40s N %5d wall %7.1f %7.1f %7.1f %8.1f ms, ratios %5.2f %5.2f %5.2f | cpu ratios %5.2f %5.2f "
+                    "%5.2f\n",
+                    hostile.name, hostile.pieces, wall[0], wall[1], wall[2], wall[3], wall[1] / wall[0], wall[2] / wall[1],
                     wall[3] / wall[2], cpu[1] / cpu[0], cpu[2] / cpu[1], cpu[3] / cpu[2]);
     }
     bench::printMachineLoad();
