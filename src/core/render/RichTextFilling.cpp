@@ -456,7 +456,8 @@ private:
 // take the text's length for each edit.
 // An edit replaces a stretch with inserted text or removes it; the text on
 // both sides of a stretch removed joins, and an occurrence can form across
-// the join, just as in the text edited in place.
+// the join, just as in the text edited in place. Removals that touch are
+// kept as one, so that no search walks through them one by one.
 class EditedText
 {
 public:
@@ -513,6 +514,18 @@ public:
     // is text or removed already, and both ends are text.
     void replace(qsizetype from, qsizetype to, const AttributedString &value)
     {
+        if (value.isEmpty()) {
+            // A removal takes in the removals it touches: the text on both
+            // sides of them all joins, and is read as one join, however
+            // many sections went one after the other.
+            const auto before = m_edits.lower_bound(from);
+            if (before != m_edits.begin() && std::prev(before)->second.end == from
+                && std::prev(before)->second.value.isEmpty())
+                from = std::prev(before)->first;
+            const auto after = m_edits.find(to);
+            if (after != m_edits.end() && after->second.value.isEmpty())
+                to = after->second.end;
+        }
         for (auto it = m_edits.lower_bound(from); it != m_edits.end() && it->first < to;) {
             Q_ASSERT(it->second.end <= to && it->second.value.isEmpty());
             m_length += it->second.end - it->first - it->second.value.length();
@@ -616,7 +629,8 @@ private:
     }
 
     // The position `count` characters of the edited text before `position`
-    // (or the start).
+    // (or the start), or, when inserted text comes first, the position after
+    // it: no occurrence reaches over inserted text.
     qsizetype back(qsizetype position, qsizetype count) const
     {
         auto next = m_edits.lower_bound(position);  // the first edit from `position` on
@@ -625,6 +639,8 @@ private:
             if (next != m_edits.begin()) {
                 const auto before = std::prev(next);
                 if (before->second.end >= position) {
+                    if (!before->second.value.isEmpty())
+                        return position;
                     position = before->first;  // from just after an edit to just before it
                     next = before;
                     continue;
