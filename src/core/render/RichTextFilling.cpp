@@ -1266,7 +1266,9 @@ struct Shape
     // record or the plain filling of these values might not keep to the
     // budget. A stand-in is at least one character long: no length the plain
     // filling checks passes the longest the stand-ins' filling checked times
-    // the longest value, so within the budget that is none.
+    // the longest value, so within the budget that is none. Where the
+    // budget's floor is too low for that, the budget is worked out: each
+    // release filled the plain way would take as long as the template.
     template<class Count>
     bool append(AttributedString &out, std::span<const QString *const> values,
                 std::span<const AttributedString> attributed, Count count) const
@@ -1278,7 +1280,8 @@ struct Shape
             longest = std::max(longest, value->size());
         for (const AttributedString &value : attributed)
             longest = std::max(longest, value.length());
-        if (longestChecked > t_outputBudget->known() / longest)
+        if (longestChecked > std::numeric_limits<qint64>::max() / longest
+            || !t_outputBudget->allows(qint64(longestChecked) * longest))
             return false;
         count(record->filledLength(values, attributed));
         record->appendFilled(out, values, attributed);
