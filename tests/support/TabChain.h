@@ -32,6 +32,19 @@ inline qsizetype firstReached(const QList<QWidget *> &visited, const QWidget *wi
     return -1;
 }
 
+// The controls of `window` that Tab stops at, in no particular order: shown,
+// enabled, taking Tab and handing their focus to no other.
+inline QList<QWidget *> tabStopsOf(const QWidget *window)
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+            && !widget->focusProxy())
+            stops.append(widget);
+    }
+    return stops;
+}
+
 // Whether `widget` is, or is inside, a web view: a web page takes a key on a
 // later turn of the event loop, and moves through its own links before it
 // hands the focus on.

@@ -362,11 +362,7 @@ TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
     EXPECT_EQ(forward.constLast(), start);
     QList<QWidget *> once = forward.mid(0, forward.size() - 1);
 
-    QList<QWidget *> controls;
-    for (QWidget *widget : selector->findChildren<QWidget *>()) {
-        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
-            controls.append(widget);
-    }
+    QList<QWidget *> controls = test::tabStopsOf(selector.get());
     std::sort(controls.begin(), controls.end());
     QList<QWidget *> reached = once;
     std::sort(reached.begin(), reached.end());

@@ -349,12 +349,7 @@ TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
             ASSERT_GE(forward.size(), 3);
             EXPECT_EQ(forward.constLast(), start) << tabStopNames(forward).toStdString();
             EXPECT_NE(test::firstReached(forward, page), -1) << tabStopNames(forward).toStdString();
-            QList<QWidget *> controls;
-            for (QWidget *widget : window->findChildren<QWidget *>()) {
-                if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
-                    && !widget->focusProxy())
-                    controls.append(widget);
-            }
+            QList<QWidget *> controls = test::tabStopsOf(window);
             QList<QWidget *> reached = forward.mid(0, forward.size() - 1);
             std::sort(controls.begin(), controls.end());
             std::sort(reached.begin(), reached.end());

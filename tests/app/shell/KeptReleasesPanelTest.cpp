@@ -281,12 +281,7 @@ TEST_F(KeptReleasesPanelTest, TabGoesOnceAroundTheWindowWithAWebPreviewShown)
         EXPECT_EQ(forward.constLast(), panel->listView()) << described(forward);
         EXPECT_NE(firstReached(forward, page), -1) << described(forward);
         // Every control of the window once.
-        QList<QWidget *> controls;
-        for (QWidget *widget : window->findChildren<QWidget *>()) {
-            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
-                && !widget->focusProxy())
-                controls.append(widget);
-        }
+        const QList<QWidget *> controls = tabStopsOf(window);
         QList<QWidget *> once = forward.mid(0, forward.size() - 1);
         const auto byAddress = [](QList<QWidget *> widgets) {
             std::sort(widgets.begin(), widgets.end());
