@@ -143,6 +143,19 @@ protected:
             m_started->window->document()->sendViewChange();
         return m_started->window;
     }
+    // The window, with the release notes that a first launch opens over it
+    // closed, and asked to become the active window.
+    DocumentWindow *startWindowWithoutSheets()
+    {
+        DocumentWindow *window = startWindow();
+        if (!window)
+            return nullptr;
+        QCoreApplication::processEvents();
+        for (QDialog *sheet : window->findChildren<QDialog *>())
+            sheet->reject();
+        window->activateWindow();
+        return window;
+    }
     DocumentController &controller() { return m_started->app->controller(); }
     void TearDown() override { m_started.reset(); }
 
@@ -261,13 +274,8 @@ TEST_F(AccessibilityTest, ToolTipsNameControlsWithoutTheirShortcut)
 // Tab or key goes on from its first control instead of from nowhere.
 TEST_F(AccessibilityTest, APanelShownFromTheKeyboardTakesTheFocus)
 {
-    DocumentWindow *window = startWindow();
+    DocumentWindow *window = startWindowWithoutSheets();
     ASSERT_TRUE(window);
-    // The release notes of a first launch open over the window: closed.
-    QCoreApplication::processEvents();
-    for (QDialog *sheet : window->findChildren<QDialog *>())
-        sheet->reject();
-    window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     MenuCommands &commands = controller().menuCommands();
     for (const char *name : {"showReleases", "showPublisher", "showTemplates", "showConfiguration", "showWelcome"}) {
@@ -304,12 +312,8 @@ QString tabStopNames(const QList<QWidget *> &widgets)
 // back.
 TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
 {
-    DocumentWindow *window = startWindow();
+    DocumentWindow *window = startWindowWithoutSheets();
     ASSERT_TRUE(window);
-    QCoreApplication::processEvents();
-    for (QDialog *sheet : window->findChildren<QDialog *>())
-        sheet->reject();
-    window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
         GTEST_SKIP() << "the platform activates no window";
     const ChangelogPtr changelog = window->document()->changelog();

@@ -4,6 +4,8 @@
 // release the plain way gives, also where the template is long enough that
 // its shape is only taken once the output budget is worked out.
 
+#include "PlainSectionCleanUp.h"
+
 #include "render/RichTextFilling.h"
 #include "render/TemplateBuilder.h"
 
@@ -16,102 +18,18 @@
 #include <gtest/gtest.h>
 
 using namespace tq;
+using namespace tq::test;
 
 namespace {
 
-QString openOf(const QString &name) { return QStringLiteral("{{#") + name + QStringLiteral("}}"); }
-QString closeOf(const QString &name) { return QStringLiteral("{{/") + name + QStringLiteral("}}"); }
-const QString kType = QStringLiteral("{{type}}");
-
-void removeFirst(QString &text, const QString &literal)
-{
-    const qsizetype position = text.indexOf(literal);
-    if (position >= 0)
-        text.remove(position, literal.size());
-}
-
-// The left-over sections of a name the plain way: the first opening marker
-// and the first closing marker after it make a section, which goes or stays
-// without its markers (a kept group section's "{{type}}" tags taking the
-// type's name), again and again, each search from the start of the text as
-// it stands; then the lone markers go, in one pass each.
-void cleanUp(QString &text, const QString &name, bool keep, bool group, const QString &typeName)
-{
-    const QString open = openOf(name);
-    const QString close = closeOf(name);
-    for (;;) {
-        const qsizetype o = text.indexOf(open);
-        qsizetype c = text.indexOf(close);
-        if (o < 0 || c < 0 || c < o + open.size())
-            break;
-        if (!keep) {
-            text.remove(o, c + close.size() - o);
-            continue;
-        }
-        for (qsizetype t = text.indexOf(kType, o + open.size()); group && t >= 0 && t + kType.size() <= c;
-             t = text.indexOf(kType, t + typeName.size())) {
-            text.replace(t, kType.size(), typeName);
-            c += typeName.size() - kType.size();
-        }
-        text.remove(c, close.size());
-        text.remove(o, open.size());
-    }
-    for (const QString &marker : {open, close}) {
-        QString rest;
-        qsizetype done = 0;
-        for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, done)) {
-            rest += text.mid(done, at - done);
-            done = at + marker.size();
-        }
-        text = rest + text.mid(done);
-    }
-}
-
-// How a release treats the sections of one name: a patch number shows
-// "version_showPatch", a feature shows "feature-group".
-struct Mode
-{
-    const char *what;
-    QString name;
-    bool shown = false;
-    bool group = false;
-};
-
-const Mode kModes[] = {
+// Patch sections (a release with a patch number shows "version_showPatch")
+// and group sections (a feature shows "feature-group").
+const SectionMode kModes[] = {
     {"patch sections that go", QStringLiteral("version_showPatch"), false, false},
     {"patch sections that stay", QStringLiteral("version_showPatch"), true, false},
     {"group sections that go", QStringLiteral("feature-group"), false, true},
     {"group sections that stay", QStringLiteral("feature-group"), true, true},
 };
-
-// The filling of `body` as a release section of the mode, done plainly.
-QString reference(QString text, const Mode &mode, const QString &typeName)
-{
-    if (!mode.group && mode.shown) {
-        removeFirst(text, openOf(mode.name));
-        removeFirst(text, closeOf(mode.name));
-    } else if (!mode.group) {
-        const qsizetype o = text.indexOf(openOf(mode.name));
-        const qsizetype c = text.indexOf(closeOf(mode.name));
-        if (o >= 0 && c >= o + openOf(mode.name).size())
-            text.remove(o, c + closeOf(mode.name).size() - o);
-    }
-    cleanUp(text, mode.name, mode.shown, mode.group, typeName);
-    // Then those of a type's list, which no release of these has.
-    cleanUp(text, QStringLiteral("feature"), false, false, typeName);
-    text.remove(kType);
-    return text;
-}
-
-ReleasePtr releaseFor(const Mode &mode)
-{
-    ReleasePtr release = Release::create();
-    release->setVersion(Version::create(1, 2, mode.shown && !mode.group ? 3 : 0, false, 0, QString()));
-    release->setReleaseDate(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
-    if (mode.shown && mode.group)
-        release->appendChange(Change::create(TypeEnum(TypeEnum::Feature), QStringLiteral("New")));
-    return release;
-}
 
 // Thirty releases of ten changes each, every third with a patch number, as
 // a document's preview fills them.
@@ -155,7 +73,7 @@ TEST(RepeatedSectionsTest, SectionsInARowAreCleanedUpAsThePlainLoopsDoIt)
 {
     const ChangelogPtr changelog = Changelog::create();
     const QString typeName = TemplateBuilder::typeNames(QStringLiteral("en"), *changelog)[size_t(TypeEnum::Feature)];
-    for (const Mode &mode : kModes) {
+    for (const SectionMode &mode : kModes) {
         const QString open = openOf(mode.name);
         const QString close = closeOf(mode.name);
         // Halves of markers, which join where a section or its markers go.
@@ -183,7 +101,7 @@ TEST(RepeatedSectionsTest, SectionsInARowAreCleanedUpAsThePlainLoopsDoIt)
                     RichTextFilling::fillReleaseRTFD(*releaseFor(mode), {}, AttributedString(body), QStringLiteral("en"),
                                                      *changelog)
                         .text();
-                EXPECT_EQ(filled, reference(body, mode, typeName))
+                EXPECT_EQ(filled, plainReleaseFilling(body, mode, typeName))
                     << mode.what << ": " << count << " of " << unit.toStdString() << " then "
                     << tail.left(40).toStdString();
             }
