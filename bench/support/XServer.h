@@ -3,9 +3,7 @@
 // An X server for benchmarks that measure painted frames: the one in
 // $DISPLAY when set, else an Xvfb started here and stopped with this object.
 
-#include <QFile>
 #include <QProcess>
-#include <QThread>
 
 namespace tq::bench {
 
@@ -24,32 +22,32 @@ public:
     }
 
     // Makes sure DISPLAY names a running X server; false when there is none
-    // and Xvfb could not be started.
+    // and Xvfb could not be started. Xvfb picks a free display number itself
+    // and tells it once it takes connections, so that programs starting one
+    // at the same time never share a server that one of them then stops.
     bool ensure()
     {
         if (!qEnvironmentVariableIsEmpty("DISPLAY"))
             return true;
-        for (int display = 140; display < 200; ++display) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(display);
-            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_process.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                     QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                                     QStringLiteral("tcp")});
-            if (!m_process.waitForStarted(5000))
-                return false;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            for (int i = 0; i < 100 && !QFile::exists(socket) && m_process.state() == QProcess::Running; ++i)
-                QThread::msleep(50);
-            if (m_process.state() != QProcess::Running)
-                continue; // another one took the number meanwhile
-            if (!QFile::exists(socket))
-                return false;
-            qputenv("DISPLAY", name.toLocal8Bit());
-            return true;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QByteArray told;
+        while (!told.contains('\n') && m_process.waitForReadyRead(10000))
+            told += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int display = told.trimmed().toInt(&ok);
+        if (!told.contains('\n') || !ok) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return false;
         }
-        return false;
+        qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+        return true;
     }
 
 private:
