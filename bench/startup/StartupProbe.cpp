@@ -94,8 +94,8 @@ int main(int argc, char **argv)
     };
     std::unique_ptr<PagePainted> pagePainted;
     auto webViewMade = [&] {
-        if (pagePainted || linesLeft < 2)
-            return;
+        if (linesLeft < 2)
+            return; // another host's view came first
         printLine();
         QWidget *view = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {

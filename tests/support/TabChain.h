@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <string>
+
 namespace tq::test {
 
 // The widgets Tab goes through from the one that has the focus, in order,
@@ -82,6 +84,26 @@ inline QList<QWidget *> tabRound(Qt::Key key, int limit)
             break;
     }
     return reached;
+}
+
+// `widgets` as a failure message reads them: each one's class, and its
+// accessible name or else its object name, joined by arrows.
+inline std::string described(const QList<QWidget *> &widgets)
+{
+    QStringList texts;
+    for (const QWidget *widget : widgets) {
+        if (!widget) {
+            texts.append(QStringLiteral("nothing"));
+            continue;
+        }
+        QString text = QString::fromLatin1(widget->metaObject()->className());
+        if (!widget->accessibleName().isEmpty())
+            text += QStringLiteral(" \"%1\"").arg(widget->accessibleName());
+        else if (!widget->objectName().isEmpty())
+            text += QStringLiteral(" #") + widget->objectName();
+        texts.append(text);
+    }
+    return texts.join(QStringLiteral(" → ")).toStdString();
 }
 
 } // namespace tq::test

@@ -290,21 +290,6 @@ TEST_F(AccessibilityTest, APanelShownFromTheKeyboardTakesTheFocus)
     }
 }
 
-namespace {
-
-QString tabStopNames(const QList<QWidget *> &widgets)
-{
-    QStringList names;
-    for (const QWidget *widget : widgets) {
-        names.append(widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
-                                  + widget->accessibleName()
-                            : QStringLiteral("nothing"));
-    }
-    return names.join(QStringLiteral(" → "));
-}
-
-} // namespace
-
 // In each panel with a web preview (the preview tabs of the releases and
 // configuration panels, the templates panel's editor of an HTML or Markdown
 // template), Tab goes once around every control of the window, the page
@@ -351,19 +336,18 @@ TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
             ASSERT_TRUE(start);
             const QList<QWidget *> forward = test::tabRound(Qt::Key_Tab, 400);
             ASSERT_GE(forward.size(), 3);
-            EXPECT_EQ(forward.constLast(), start) << tabStopNames(forward).toStdString();
-            EXPECT_NE(test::firstReached(forward, page), -1) << tabStopNames(forward).toStdString();
+            EXPECT_EQ(forward.constLast(), start) << test::described(forward);
+            EXPECT_NE(test::firstReached(forward, page), -1) << test::described(forward);
             QList<QWidget *> controls = test::tabStopsOf(window);
             QList<QWidget *> reached = forward.mid(0, forward.size() - 1);
             std::sort(controls.begin(), controls.end());
             std::sort(reached.begin(), reached.end());
-            EXPECT_EQ(tabStopNames(reached).toStdString(), tabStopNames(controls).toStdString());
+            EXPECT_EQ(test::described(reached), test::described(controls));
 
             QList<QWidget *> back = forward;
             std::reverse(back.begin(), back.end());
             ASSERT_EQ(QApplication::focusWidget(), start);
-            EXPECT_EQ(tabStopNames(test::tabRound(Qt::Key_Backtab, 400)).toStdString(),
-                      tabStopNames(back).toStdString());
+            EXPECT_EQ(test::described(test::tabRound(Qt::Key_Backtab, 400)), test::described(back));
         }
     }
 }

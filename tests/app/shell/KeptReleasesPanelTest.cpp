@@ -208,30 +208,6 @@ TEST_F(KeptReleasesPanelTest, TheKeyboardGoesToTheFirstControlAsInANewPanel)
     EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
-namespace {
-
-QString described(const QWidget *widget)
-{
-    if (!widget)
-        return QStringLiteral("nothing");
-    QString text = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->accessibleName().isEmpty())
-        text += QStringLiteral(" \"%1\"").arg(widget->accessibleName());
-    else if (!widget->objectName().isEmpty())
-        text += QStringLiteral(" #") + widget->objectName();
-    return text;
-}
-
-std::string described(const QList<QWidget *> &widgets)
-{
-    QStringList texts;
-    for (const QWidget *widget : widgets)
-        texts.append(described(widget));
-    return texts.join(QStringLiteral(" → ")).toStdString();
-}
-
-} // namespace
-
 // With a web preview shown (HTML or Markdown), Tab goes once around every
 // control of the window, the preview's page included, and comes back to
 // where it started; Shift+Tab goes the same way back. (The toolbar's
