@@ -38,9 +38,13 @@ namespace tq {
 namespace {
 QString shortcutText(const QKeySequence &keys) { return keys.toString(QKeySequence::NativeText); }
 
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
+// A column that scrolls when its content is taller than the window. Tab
+// stops at the column too, so that a keyboard user can scroll it: it is
+// named for what it holds.
+QScrollArea *scrolling(QWidget *content, const QString &name, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
+    area->setAccessibleName(name);
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
@@ -59,7 +63,7 @@ ConfigManagerView::ConfigManagerView(Services services, QWidget *parent)
     split->setChildrenCollapsible(false);
     root->addWidget(split);
 
-    QScrollArea *formArea = scrolling(buildForm(), split);
+    QScrollArea *formArea = scrolling(buildForm(), tr("Names and titles"), split);
     formArea->setMinimumWidth(320);
     split->addWidget(formArea);
 
@@ -76,7 +80,7 @@ ConfigManagerView::ConfigManagerView(Services services, QWidget *parent)
     vocabularyLayout->addWidget(m_categories);
     vocabularyLayout->addWidget(m_tags);
     vocabularyLayout->addStretch(1);
-    QScrollArea *vocabularyArea = scrolling(vocabulary, right);
+    QScrollArea *vocabularyArea = scrolling(vocabulary, tr("Categories and tags"), right);
     vocabularyArea->setMinimumWidth(240);
     vocabularyArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     rightLayout->addWidget(vocabularyArea, 1);

@@ -41,6 +41,11 @@ void LocalizationRTFDView::controlClosing()
     m_sync = nullptr;
 }
 
+QString LocalizationRTFDView::editableText() const
+{
+    return localization() ? localization()->translationRTFD().text() : QString();
+}
+
 bool LocalizationRTFDView::isEmptyText() const
 {
     return !localization() || localization()->translationRTFD().length() == 0;

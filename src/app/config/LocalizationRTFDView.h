@@ -26,6 +26,9 @@ public:
                          MoveToTrashAction moveToTrashAction, QWidget *parent = nullptr);
     ~LocalizationRTFDView() override;
 
+    // The translation's characters, without their attributes.
+    QString editableText() const override;
+
 protected:
     bool isEmptyText() const override;
     QWidget *makeDisplay() override;

@@ -19,6 +19,8 @@ LocalizationView::LocalizationView(std::shared_ptr<Changelog> changelog, Localiz
     build();
 }
 
+QString LocalizationView::editableText() const { return localization() ? localization()->translation() : QString(); }
+
 bool LocalizationView::isEmptyText() const { return !localization() || localization()->translation().isEmpty(); }
 
 QWidget *LocalizationView::makeDisplay()

@@ -36,6 +36,7 @@ public:
                      MoveToTrashAction moveToTrashAction, QWidget *parent = nullptr);
 
     Form form() const { return m_form; }
+    QString editableText() const override;
 
 protected:
     bool isEmptyText() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ModelTypes.h"
+#include "style/InPlaceEditable.h"
 
 #include <QWidget>
 
@@ -24,7 +25,10 @@ class LanguageBadge;
 // Typing goes straight into the translation; the pause that tells the
 // document belongs to TranslationEdits (the document's), so an edit is never
 // lost when the row goes away.
-class TranslationRow : public QWidget
+//
+// Assistive technology reads a row as the editable text of its translation,
+// named for its language.
+class TranslationRow : public QWidget, public InPlaceEditable
 {
     Q_OBJECT
 public:
@@ -40,6 +44,7 @@ public:
     // What a click on the row does: editing mode with the focus in the text
     // control.
     void startEditing();
+    void beginEditing() override { startEditing(); }
     // The text control while editing, else null.
     QWidget *textControl() const { return m_control; }
     QToolButton *trashButton() const { return m_trash; }

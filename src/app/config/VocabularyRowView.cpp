@@ -5,6 +5,7 @@
 #include "LocalizationView.h"
 #include "TranslationListView.h"
 #include "TrashedEntryBar.h"
+#include "VocabularyTitleLabel.h"
 
 #include "config/Vocabulary.h"
 #include "git/GitCommit.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,13 +51,11 @@ VocabularyRowView::VocabularyRowView(std::shared_ptr<Changelog> changelog, Vocab
     line->setSpacing(6);
     column->addLayout(line);
 
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new VocabularyTitleLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("vocabularyTitle"));
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    m_titleLabel->setCursor(Qt::IBeamCursor);
-    m_titleLabel->setFocusPolicy(Qt::StrongFocus);
-    m_titleLabel->setMinimumHeight(24);
-    m_titleLabel->installEventFilter(this);
+    // Named as its field is: the title shown is its text.
+    m_titleLabel->setAccessibleName(isTag ? tr("Tag title") : tr("Category title"));
+    connect(m_titleLabel, &VocabularyTitleLabel::editRequested, this, [this] { startEditing(); });
     m_titleField = new GrowingTextField(this);
     m_titleField->setObjectName(QStringLiteral("vocabularyTitleField"));
     m_titleField->setPlaceholderText(isTag ? tr("The title of the tag.") : tr("The title of the category."));
@@ -188,29 +186,10 @@ void VocabularyRowView::refresh()
     const QString title = m_item.title();
     if (m_titleLabel->text() != title)
         m_titleLabel->setText(title);
-    m_titleLabel->setAccessibleName(title.isEmpty() ? tr("Untitled") : title);
     if (!m_editing)
         m_titleField->setText(title);
     m_trash->setEnabled(!m_item.isUsed(*m_changelog));
     m_chooser->refresh();
-}
-
-bool VocabularyRowView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_titleLabel) {
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            startEditing();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                startEditing();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void VocabularyRowView::changeEvent(QEvent *event)

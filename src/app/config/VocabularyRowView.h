@@ -15,6 +15,7 @@ class GrowingTextField;
 class LanguageChooserView;
 class TranslationListView;
 class TrashShowState;
+class VocabularyTitleLabel;
 
 // One tag or category of the vocabulary editors: its title (a click makes it
 // editable in place), the language chooser for its translations, the trash
@@ -38,7 +39,7 @@ public:
     // Follows the model: title, whether the entry is used, translations.
     void refresh();
 
-    QLabel *titleLabel() const { return m_titleLabel; }
+    VocabularyTitleLabel *titleLabel() const { return m_titleLabel; }
     GrowingTextField *titleField() const { return m_titleField; }
     LanguageChooserView *languageChooser() const { return m_chooser; }
     QToolButton *trashButton() const { return m_trash; }
@@ -48,7 +49,6 @@ signals:
     void editingFinished();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -61,7 +61,7 @@ private:
     VocabularyItem m_item;
     TrashShowState *m_trashShow = nullptr;
     bool m_editing = false;
-    QLabel *m_titleLabel = nullptr;
+    VocabularyTitleLabel *m_titleLabel = nullptr;
     GrowingTextField *m_titleField = nullptr;
     LanguageChooserView *m_chooser = nullptr;
     QToolButton *m_trash = nullptr;

@@ -17,6 +17,7 @@ BrowserView::BrowserView(std::shared_ptr<Changelog> changelog, std::shared_ptr<T
 {
     // Like a browser, pages without a background of their own are white.
     m_host->setPageBackground(Qt::white);
+    m_host->setPageName(tr("HTML preview"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_host);

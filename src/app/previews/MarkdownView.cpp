@@ -83,6 +83,7 @@ MarkdownView::MarkdownView(QWidget *parent) : QWidget(parent), m_host(new WebVie
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_host);
+    m_host->setPageName(tr("Markdown preview"));
     connect(&Appearance::instance(), &Appearance::schemeChanged, this, [this] { render(); });
     connect(m_host, &WebViewHost::webViewMade, this, &MarkdownView::render);
 }

@@ -2,6 +2,7 @@
 
 #include "WebViewLoader.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,32 @@ void WebViewHost::setPageBackground(const QColor &color)
         WebViewLoader::setPageBackground(m_view, color);
 }
 
+void WebViewHost::setPageName(const QString &name)
+{
+    m_pageName = name;
+    nameView();
+}
+
+void WebViewHost::nameView()
+{
+    if (!m_view || m_pageName.isEmpty())
+        return;
+    m_view->setAccessibleName(m_pageName);
+    // The web engine makes the widget that shows the page, and hands the
+    // view's focus to it, once the first page loads.
+    for (QObject *child : m_view->children()) {
+        if (child->isWidgetType())
+            static_cast<QWidget *>(child)->setAccessibleName(m_pageName);
+    }
+}
+
+bool WebViewHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished))
+        nameView();
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget *WebViewHost::webView()
 {
     if (m_view)
@@ -38,6 +65,8 @@ QWidget *WebViewHost::webView()
     if (m_hasPage)
         WebViewLoader::setHtmlText(m_view, m_html);
     layout()->addWidget(m_view);
+    m_view->installEventFilter(this);
+    nameView();
     emit webViewMade();
     return m_view;
 }

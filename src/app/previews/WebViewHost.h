@@ -22,6 +22,9 @@ public:
     QString htmlText() const { return m_html; }
     // The colour behind pages that have no background of their own.
     void setPageBackground(const QColor &color);
+    // What assistive technology calls the page ("HTML preview"): the web
+    // view and the widget that shows its page, which is where Tab stops.
+    void setPageName(const QString &name);
 
     // The web view (a WebView, or the notice that stands in for a missing web
     // engine), made now if it was not yet.
@@ -34,10 +37,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void nameView();
+
     QWidget *m_view = nullptr;
     QString m_html;
+    QString m_pageName;
     QColor m_background;
     bool m_hasPage = false;
     bool m_makeQueued = false;

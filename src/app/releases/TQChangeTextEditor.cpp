@@ -154,6 +154,8 @@ TQChangeTextEditor::TQChangeTextEditor(std::shared_ptr<Changelog> changelog, Cha
     refresh();
 }
 
+QString TQChangeTextEditor::editableText() const { return m_change ? m_change->content() : QString(); }
+
 QString TQChangeTextEditor::shownText() const { return static_cast<const WrappedLabel *>(m_display)->shownText(); }
 
 void TQChangeTextEditor::refresh()
@@ -164,7 +166,9 @@ void TQChangeTextEditor::refresh()
             m_editor->setPlainText(text);
     }
     m_display->setText(text.isEmpty() ? QStringLiteral("No release change content") : text);
-    m_display->setAccessibleName(text.isEmpty() ? tr("Change text, empty") : tr("Change text"));
+    // Named as the editor that opens: an empty text reads as empty, not as
+    // the words shown in its place.
+    m_display->setAccessibleName(tr("Change text"));
     setAccessibleName(m_display->accessibleName());
     applyColors();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ModelTypes.h"
+#include "style/InPlaceEditable.h"
 
 #include <QWidget>
 
@@ -15,8 +16,9 @@ namespace tq {
 // The text of one change inside its row: shown as text (a red "No release
 // change content" when empty) until clicked, then edited in place until the
 // editor loses the focus. Every keystroke writes the text into the change;
-// the document hears of it once per pause in typing (EditPause).
-class TQChangeTextEditor : public QWidget
+// the document hears of it once per pause in typing (EditPause). Assistive
+// technology reads the shown text as the editable text it is.
+class TQChangeTextEditor : public QWidget, public InPlaceEditable
 {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
 
     bool isEditing() const { return m_editing; }
     void startEditing();
+    QString editableText() const override;
+    void beginEditing() override { startEditing(); }
     // Shows the change's current text (after the change announced an edit).
     void refresh();
 

@@ -60,6 +60,8 @@ TemplateTranslationList::TemplateTranslationList(const TemplatePanelServices &se
     column->addWidget(makeDivider(this));
 
     auto *scroll = new QScrollArea(this);
+    // Tab stops at the list, so that a keyboard user can scroll it.
+    scroll->setAccessibleName(tr("Translations"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rows = new QWidget(scroll);

@@ -7,6 +7,7 @@
 #include "config/TrashedEntryBar.h"
 #include "config/VocabularyEditorView.h"
 #include "config/VocabularyRowView.h"
+#include "config/VocabularyTitleLabel.h"
 
 #include "git/GitCommit.h"
 #include "model/Category.h"

@@ -12,7 +12,14 @@
 #include "shell/UserDialogs.h"
 #include "style/ControlStyle.h"
 
+#include "config/Vocabulary.h"
+#include "model/Category.h"
+#include "model/Change.h"
 #include "model/Changelog.h"
+#include "model/Config.h"
+#include "model/Localization.h"
+#include "model/Release.h"
+#include "model/Tag.h"
 #include "model/Template.h"
 #include "platform/UserDefaults.h"
 #include "previews/PreviewView.h"
@@ -20,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -158,6 +166,30 @@ protected:
     }
     DocumentController &controller() { return m_started->app->controller(); }
     void TearDown() override { m_started.reset(); }
+
+    // Fills the window's document with what every panel lists: changes
+    // with a text, an empty one, translations, a category and a tag with
+    // theirs, translations of the title.
+    static void fill(Changelog &changelog)
+    {
+        const ReleasePtr release = changelog.releases().value(0);
+        ASSERT_TRUE(release);
+        // The empty change first: an empty change added last opens its text
+        // for typing, as after "+".
+        release->appendChange(Change::create(TypeEnum::Feature, QString()));
+        const ChangePtr fixed = Change::create(TypeEnum::Fixed, QStringLiteral("Fixed the crash on start"));
+        fixed->addTranslation(QStringLiteral("de"), changelog);
+        fixed->translations().constFirst()->setTranslation(QStringLiteral("Absturz beim Start behoben"));
+        release->appendChange(fixed);
+        const CategoryPtr category = Vocabulary::addCategory(*changelog.config());
+        category->setTitle(QStringLiteral("Interface"));
+        category->addTranslation(QStringLiteral("fr"), changelog);
+        const TagPtr tag = Vocabulary::addTag(*changelog.config());
+        tag->setTitle(QStringLiteral("Beta"));
+        tag->addTranslation(QStringLiteral("de"), changelog);
+        changelog.config()->addTitleTranslation(QStringLiteral("de"));
+        emit changelog.contentChanged();
+    }
 
 private:
     std::unique_ptr<test::StartedApp> m_started;
@@ -348,6 +380,183 @@ TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
             std::reverse(back.begin(), back.end());
             ASSERT_EQ(QApplication::focusWidget(), start);
             EXPECT_EQ(test::described(test::tabRound(Qt::Key_Backtab, 400)), test::described(back));
+        }
+    }
+}
+
+namespace {
+
+// What assistive technology reads of a control: its role, its name and its
+// text (an editable text's, or else its value).
+struct Reading
+{
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QString text;
+    bool editable = false;
+
+    bool operator==(const Reading &other) const = default;
+};
+
+Reading readingOf(QWidget *widget)
+{
+    Reading reading;
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    if (!node)
+        return reading;
+    reading.role = node->role();
+    reading.name = node->text(QAccessible::Name);
+    reading.editable = node->state().editable;
+    if (QAccessibleTextInterface *text = node->textInterface())
+        reading.text = text->text(0, text->characterCount());
+    else
+        reading.text = node->text(QAccessible::Value);
+    return reading;
+}
+
+std::string described(const Reading &reading)
+{
+    return QStringLiteral("role %1 \"%2\" text \"%3\"%4")
+        .arg(int(reading.role))
+        .arg(reading.name, reading.text, reading.editable ? QStringLiteral(" editable") : QString())
+        .toStdString();
+}
+
+} // namespace
+
+// Every place Tab stops at in every panel, with each web preview shown,
+// says what it is:
+// a control with its name, a column that scrolls named for what it holds,
+// the web page named for the preview it shows.
+TEST_F(AccessibilityTest, EveryTabStopHasANameAndARoleThatSaysWhatItIs)
+{
+    DocumentWindow *window = startWindowWithoutSheets();
+    ASSERT_TRUE(window);
+    const ChangelogPtr changelog = window->document()->changelog();
+    fill(*changelog);
+    const struct
+    {
+        const char *command;
+        QString kind;
+        QString pageName;
+    } cases[] = {
+        {"showReleases", Template::kHTML, QStringLiteral("HTML preview")},
+        {"showReleases", Template::kMarkdown, QStringLiteral("Markdown preview")},
+        {"showConfiguration", Template::kHTML, QStringLiteral("HTML preview")},
+        {"showConfiguration", Template::kMarkdown, QStringLiteral("Markdown preview")},
+        {"showTemplates", Template::kHTML, QStringLiteral("HTML preview")},
+        {"showTemplates", Template::kMarkdown, QStringLiteral("Markdown preview")},
+    };
+    const auto expectEachStopSaysWhatItIs = [window](const QWidget *page) {
+        for (QWidget *stop : test::tabStopsOf(window)) {
+            const Reading reading = readingOf(stop);
+            EXPECT_FALSE(reading.name.trimmed().isEmpty()) << describe(stop).toStdString() << " " << described(reading);
+            // A plain container says nothing of what it is; the page's role
+            // is the web engine's, and its document is read inside it.
+            if (reading.role == QAccessible::Client && stop != page) {
+                EXPECT_TRUE(qobject_cast<QAbstractScrollArea *>(stop))
+                    << "a stop that is neither a control nor a column that scrolls: " << describe(stop).toStdString()
+                    << " " << described(reading);
+            }
+        }
+    };
+    for (const Panel panel : {Panel::Welcome, Panel::Publish, Panel::CommitSelector}) {
+        SCOPED_TRACE(int(panel));
+        window->switchPanel(panel, PanelMemory::Forget);
+        QCoreApplication::processEvents();
+        expectEachStopSaysWhatItIs(nullptr);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.kind.toStdString());
+        TemplatePtr shown;
+        for (const TemplatePtr &templ : changelog->templates()) {
+            if (templ && !templ->trash() && templ->type() == c.kind)
+                shown = templ;
+        }
+        ASSERT_TRUE(shown);
+        controller().menuCommands().action(QString::fromLatin1(c.command))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *panel = window->panelWidget();
+        if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
+            templates->select(shown);
+        if (auto *previews = panel->findChild<PreviewView *>()) {
+            for (int i = 0; i < previews->tabs()->count(); ++i) {
+                if (previews->templateAt(i) == shown)
+                    previews->tabs()->setCurrentIndex(i);
+            }
+        }
+        QWidget *page = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *widget : panel->findChildren<QWidget *>()) {
+                if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
+                    page = widget->focusProxy();
+            }
+            return page != nullptr;
+        }, 10000));
+        QCoreApplication::processEvents();
+
+        ASSERT_TRUE(test::tabStopsOf(window).contains(page));
+        EXPECT_EQ(readingOf(page).name, c.pageName);
+        expectEachStopSaysWhatItIs(page);
+    }
+}
+
+// A change's text, a category's or a tag's title and a translation are shown
+// as text until they are clicked or Return is pressed on them: a screen
+// reader hears them as the editable texts they are, with their own text,
+// before the field opens and while it is open.
+TEST_F(AccessibilityTest, FieldsEditedInPlaceReadAsEditableTextWithTheirText)
+{
+    DocumentWindow *window = startWindowWithoutSheets();
+    ASSERT_TRUE(window);
+    if (!QTest::qWaitForWindowActive(window))
+        GTEST_SKIP() << "the platform activates no window";
+    const ChangelogPtr changelog = window->document()->changelog();
+    fill(*changelog);
+    const auto editable = [](const char *name, const QString &text) {
+        return Reading{QAccessible::EditableText, QString::fromUtf8(name), text, true};
+    };
+    const struct
+    {
+        const char *command;
+        QList<Reading> fields;
+    } cases[] = {
+        {"showReleases",
+         {editable("Change text", QStringLiteral("Fixed the crash on start")),
+          editable("Change text", QString()),
+          editable("German translation", QStringLiteral("Absturz beim Start behoben"))}},
+        {"showConfiguration",
+         {editable("Category title", QStringLiteral("Interface")),
+          editable("French translation", QStringLiteral("Interface")),
+          editable("Tag title", QStringLiteral("Beta")),
+          editable("German translation", QStringLiteral("Beta"))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        controller().menuCommands().action(QString::fromLatin1(c.command))->trigger();
+        QCoreApplication::processEvents();
+        for (const Reading &field : c.fields) {
+            SCOPED_TRACE(described(field));
+            QWidget *found = nullptr;
+            QStringList read;
+            for (QWidget *stop : test::tabStopsOf(window)) {
+                const Reading reading = readingOf(stop);
+                read.append(QString::fromStdString(described(reading)));
+                if (reading == field)
+                    found = stop;
+            }
+            ASSERT_TRUE(found) << read.join(QLatin1Char('\n')).toStdString();
+
+            // Open, as a keyboard user opens it: the field that takes the
+            // keyboard reads the same.
+            found->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(found, Qt::Key_Return);
+            QWidget *opened = QApplication::focusWidget();
+            ASSERT_TRUE(opened);
+            ASSERT_NE(opened, found) << describe(found).toStdString() << read.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(described(readingOf(opened)), described(field));
+            opened->clearFocus();
+            QTest::qWait(20);
         }
     }
 }
