@@ -62,7 +62,10 @@ QWidget *LocalizationRTFDView::makeDisplay()
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setMaximumHeight(8 * label->fontMetrics().lineSpacing() + 4);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As tall as its width makes the wrapped text, up to the eight lines.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

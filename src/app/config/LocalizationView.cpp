@@ -29,7 +29,11 @@ QWidget *LocalizationView::makeDisplay()
     label->setObjectName(QStringLiteral("translationText"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A wrapped text is as tall as its width makes it: a row squeezed by a
+    // scrolled column still shows every line.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

@@ -27,6 +27,8 @@
 namespace tq {
 
 namespace {
+constexpr int kMinimumHeight = 40;
+
 QString trashKeys()
 {
     return QStringLiteral("Press '%1' to show items in trash. Press '%2' to hide.")
@@ -42,7 +44,6 @@ VocabularyRowView::VocabularyRowView(std::shared_ptr<Changelog> changelog, Vocab
     const bool isTag = m_item.kind() == VocabularyItem::Kind::Tag;
     setObjectName(isTag ? QStringLiteral("tagRow") : QStringLiteral("categoryRow"));
     setToolTip(isTag ? tr("Select a tag") : tr("Select a category"));
-    setMinimumHeight(40);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 4);
@@ -105,6 +106,13 @@ VocabularyRowView::VocabularyRowView(std::shared_ptr<Changelog> changelog, Vocab
 
     updateIcons();
     refresh();
+}
+
+QSize VocabularyRowView::minimumSizeHint() const
+{
+    // Not setMinimumHeight(): a layout takes a set minimum in place of the
+    // one the contents need.
+    return QWidget::minimumSizeHint().expandedTo(QSize(0, kMinimumHeight));
 }
 
 QWidget *VocabularyRowView::makeTranslationRow(const LocalizationPtr &translation)

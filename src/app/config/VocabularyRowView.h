@@ -45,6 +45,11 @@ public:
     QToolButton *trashButton() const { return m_trash; }
     TranslationListView *translationList() const { return m_translations; }
 
+    // At least 40 pixels, and never less than the title line, the chooser
+    // and the translations need: the scrolled column gives each row no more
+    // than this when the rows overflow it.
+    QSize minimumSizeHint() const override;
+
 signals:
     void editingFinished();
 

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -518,5 +520,105 @@ TEST(VocabularyRowView, TranslationsInTheTrashAreListedWithTheirButtons)
     // Deleting for good marks the document as edited.
     EXPECT_EQ(content.count(), 1);
     EXPECT_EQ(tag->translations().first()->locale(), QStringLiteral("fr"));
+    QLocale::setDefault(QLocale::c());
+}
+
+namespace {
+
+// The scroll area a widget of the panel is shown in.
+QScrollArea *scrolledColumnOf(QWidget *widget)
+{
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(up))
+            return area;
+    }
+    return nullptr;
+}
+
+// Where a shown label, badge or language chooser of the panel is shorter
+// than its text or its button needs, one line per place.
+QStringList squeezedParts(const ConfigManagerView &view)
+{
+    QStringList squeezed;
+    const auto check = [&](const QWidget *part, int needed, const QString &what) {
+        if (part->isVisible() && part->height() < needed)
+            squeezed.append(QStringLiteral("%1: %2 px, needs %3").arg(what).arg(part->height()).arg(needed));
+    };
+    for (const LocalizationView *row : view.findChildren<LocalizationView *>()) {
+        for (const QLabel *label : row->findChildren<QLabel *>()) {
+            // The line of its text, and every line a wrapped text takes.
+            int needed = label->pixmap().isNull() ? label->fontMetrics().lineSpacing() : label->pixmap().height();
+            if (label->wordWrap())
+                needed = std::max(needed, label->heightForWidth(label->width()));
+            check(label, needed, row->accessibleName() + QLatin1Char(' ') + label->text());
+        }
+    }
+    for (const LanguageChooserView *chooser : view.findChildren<LanguageChooserView *>())
+        check(chooser, chooser->sizeHint().height(), chooser->accessibleName());
+    return squeezed;
+}
+
+} // namespace
+
+TEST(ConfigManagerView, RowsKeepTheirHeightWhenTheColumnsOverflow)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QString longText = QStringLiteral("A translation long enough to take several lines in the narrow column");
+    const QStringList languages{QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("es"), QStringLiteral("it"),
+                                QStringLiteral("nl"), QStringLiteral("pt"), QStringLiteral("sv"), QStringLiteral("da"),
+                                QStringLiteral("fi"), QStringLiteral("pl"), QStringLiteral("cs"), QStringLiteral("ja"),
+                                QStringLiteral("ko"), QStringLiteral("tr"), QStringLiteral("el"), QStringLiteral("hu")};
+    struct Case
+    {
+        const char *name;
+        // The text of each translation, from the entry's own title.
+        std::function<QString(const QString &locale, const QString &title)> text;
+    };
+    const QList<Case> cases{
+        {"translated", [](const QString &locale, const QString &title) { return locale.toUpper() + QLatin1Char(' ') + title; }},
+        {"not translated", [](const QString &, const QString &) { return QString(); }},
+        {"wrapped", [&](const QString &, const QString &) { return longText; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture panel;
+        panel.window.resize(1280, 800);
+        panel.view->setGeometry(0, 40, 1280, 760);
+        const ConfigPtr config = panel.changelog->config();
+        const auto translations = [&](const QStringList &codes, const QString &title) {
+            LocalizationList list;
+            for (const QString &code : codes)
+                list.append(Localization::create(code, c.text(code, title)));
+            return list;
+        };
+        // Twelve categories and twelve tags with two translations each; the
+        // title and subtitle in many languages.
+        QList<CategoryPtr> categories;
+        QList<TagPtr> tags;
+        for (int i = 0; i < 12; ++i) {
+            const QString category = QStringLiteral("Category %1").arg(i);
+            const QString tag = QStringLiteral("Tag %1").arg(i);
+            categories.append(Category::create(category, translations(languages.mid(0, 2), category)));
+            tags.append(Tag::create(tag, translations(languages.mid(0, 2), tag)));
+        }
+        config->setCategoryList(categories);
+        config->setTagList(tags);
+        config->setTitleTranslations(translations(languages, config->changelogTitle()));
+        config->setSubtitleTranslations(translations(languages, config->changelogSubtitle()));
+        emit panel.changelog->contentChanged();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+
+        ASSERT_EQ(panel.view->findChildren<LocalizationView *>().size(), 2 * 24 + 2 * languages.size());
+        // Both columns scroll instead of squeezing their rows.
+        for (QWidget *inColumn : {static_cast<QWidget *>(panel.view->titleField()),
+                                  static_cast<QWidget *>(panel.view->categoryEditor())}) {
+            QScrollArea *column = scrolledColumnOf(inColumn);
+            ASSERT_NE(column, nullptr);
+            EXPECT_GT(column->verticalScrollBar()->maximum(), 0);
+        }
+        const QStringList squeezed = squeezedParts(*panel.view);
+        EXPECT_TRUE(squeezed.isEmpty()) << qPrintable(squeezed.join(QLatin1Char('\n')));
+    }
     QLocale::setDefault(QLocale::c());
 }
