@@ -20,6 +20,7 @@
 #include "shell/TrashShowState.h"
 
 #include "LogCapture.h"
+#include "SqueezedParts.h"
 #include "TabChain.h"
 
 #include <QApplication>
@@ -523,43 +524,6 @@ TEST(VocabularyRowView, TranslationsInTheTrashAreListedWithTheirButtons)
     QLocale::setDefault(QLocale::c());
 }
 
-namespace {
-
-// The scroll area a widget of the panel is shown in.
-QScrollArea *scrolledColumnOf(QWidget *widget)
-{
-    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(up))
-            return area;
-    }
-    return nullptr;
-}
-
-// Where a shown label, badge or language chooser of the panel is shorter
-// than its text or its button needs, one line per place.
-QStringList squeezedParts(const ConfigManagerView &view)
-{
-    QStringList squeezed;
-    const auto check = [&](const QWidget *part, int needed, const QString &what) {
-        if (part->isVisible() && part->height() < needed)
-            squeezed.append(QStringLiteral("%1: %2 px, needs %3").arg(what).arg(part->height()).arg(needed));
-    };
-    for (const LocalizationView *row : view.findChildren<LocalizationView *>()) {
-        for (const QLabel *label : row->findChildren<QLabel *>()) {
-            // The line of its text, and every line a wrapped text takes.
-            int needed = label->pixmap().isNull() ? label->fontMetrics().lineSpacing() : label->pixmap().height();
-            if (label->wordWrap())
-                needed = std::max(needed, label->heightForWidth(label->width()));
-            check(label, needed, row->accessibleName() + QLatin1Char(' ') + label->text());
-        }
-    }
-    for (const LanguageChooserView *chooser : view.findChildren<LanguageChooserView *>())
-        check(chooser, chooser->sizeHint().height(), chooser->accessibleName());
-    return squeezed;
-}
-
-} // namespace
-
 TEST(ConfigManagerView, RowsKeepTheirHeightWhenTheColumnsOverflow)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
@@ -613,11 +577,11 @@ TEST(ConfigManagerView, RowsKeepTheirHeightWhenTheColumnsOverflow)
         // Both columns scroll instead of squeezing their rows.
         for (QWidget *inColumn : {static_cast<QWidget *>(panel.view->titleField()),
                                   static_cast<QWidget *>(panel.view->categoryEditor())}) {
-            QScrollArea *column = scrolledColumnOf(inColumn);
+            QScrollArea *column = test::scrollAreaAround(inColumn);
             ASSERT_NE(column, nullptr);
             EXPECT_GT(column->verticalScrollBar()->maximum(), 0);
         }
-        const QStringList squeezed = squeezedParts(*panel.view);
+        const QStringList squeezed = test::squeezedParts(*panel.view);
         EXPECT_TRUE(squeezed.isEmpty()) << qPrintable(squeezed.join(QLatin1Char('\n')));
     }
     QLocale::setDefault(QLocale::c());
