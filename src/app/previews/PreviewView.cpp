@@ -34,6 +34,7 @@ PreviewView::PreviewView(std::shared_ptr<Changelog> changelog, QWidget *parent)
       m_chooser(new PreviewLanguageChooser(m_changelog, PreviewLanguageChooser::Placement::PreviewTabs, this)),
       m_tabs(new QTabWidget(this))
 {
+    m_tabs->setAccessibleName(tr("Previews"));
     m_tabs->setDocumentMode(true);
     // Each tab shows its whole title; where they do not all fit, the bar
     // scrolls.
