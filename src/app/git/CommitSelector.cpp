@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
@@ -120,8 +121,63 @@ CommitSelector::~CommitSelector() = default;
 
 bool CommitSelector::focusNextPrevChild(bool next)
 {
-    FocusOrder::followReading(this);
+    followReading();
     return QWidget::focusNextPrevChild(next);
+}
+
+QList<QWidget *> CommitSelector::toolBarButtons() const
+{
+    QList<QWidget *> buttons;
+    if (!m_services.toolBar)
+        return buttons;
+    for (QAction *action : {m_repositoryAction.data(), m_closeAction.data()}) {
+        if (QWidget *button = action ? m_services.toolBar->widgetForAction(action) : nullptr)
+            buttons.append(button);
+    }
+    return buttons;
+}
+
+void CommitSelector::followReading()
+{
+    // The toolbar is read first: its buttons lead the panel's Tab round when
+    // they share its window.
+    QList<QWidget *> parts = toolBarButtons();
+    if (!parts.isEmpty() && parts.constFirst()->window() == window()) {
+        parts.append(this);
+        FocusOrder::arrange(parts);
+    }
+    FocusOrder::followReading(this);
+}
+
+void CommitSelector::keyPressEvent(QKeyEvent *event)
+{
+    // Escape reaches the panel only when no control in it used the key.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeSelector();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CommitSelector::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (!button || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && key->key() == Qt::Key_Escape) {
+        closeSelector();
+        return true;
+    }
+    // A tool button takes Space only.
+    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        button->click();
+        return true;
+    }
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        followReading();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *CommitSelector::buildPane(const QString &title, QWidget *list)
@@ -170,6 +226,10 @@ void CommitSelector::buildToolBar()
         if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action))) {
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setAccessibleName(action->text());
+            // A toolbar gives its buttons no focus; the panel's two are the
+            // keyboard's only way to these commands.
+            button->setFocusPolicy(Qt::TabFocus);
+            button->installEventFilter(this);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,6 +26,11 @@ class LazyRowList;
 // commit row's button turns the commit into a change of that release. The
 // toolbar shows the reflog's path, chooses another repository folder
 // ("Repository") and closes the panel ("Close").
+//
+// The keyboard reaches the toolbar's two buttons as the first stops of the
+// panel's Tab round; Return, Enter or Space presses them. Escape closes the
+// panel as "Close" does, unless a control used it first (a menu, a popup, a
+// change text being edited).
 class CommitSelector : public QWidget
 {
     Q_OBJECT
@@ -52,14 +58,20 @@ public:
     QAction *closeAction() const { return m_closeAction; }
 
 protected:
-    // Tab follows the panel as it is read: the changes, also rows made since
-    // it came up, then the commits.
+    // Tab follows the panel as it is read: the toolbar's buttons, the
+    // changes, also rows made since it came up, then the commits.
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Keys on the toolbar's buttons, which live outside the panel.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildPane(const QString &title, QWidget *list);
     void syncChangeRows();
     void buildToolBar();
+    // The toolbar's buttons, while the toolbar has them.
+    QList<QWidget *> toolBarButtons() const;
+    void followReading();
     void refresh();
     void applyColors();
 

@@ -5,6 +5,8 @@
 #include "git/LazyRowList.h"
 #include "releases/ChangeListRowView.h"
 #include "releases/TQChangeTextEditor.h"
+#include "style/Appearance.h"
+#include "style/FocusRing.h"
 
 #include "git/CommitImport.h"
 #include "git/GitCommit.h"
@@ -28,6 +30,8 @@
 #include <QPropertyAnimation>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -72,7 +76,10 @@ protected:
         ASSERT_TRUE(finished.wait(20000));
     }
 
-    std::unique_ptr<CommitSelector> makeSelector()
+    // The panel with its toolbar apart, or as the document window shows it:
+    // the toolbar above the panel in one window.
+    enum class Host { Alone, Window };
+    std::unique_ptr<CommitSelector> makeSelector(Host host = Host::Alone)
     {
         CommitSelectorServices services;
         services.changelog = m_changelog;
@@ -80,10 +87,30 @@ protected:
         services.trash = &m_trash;
         services.toolBar = &m_toolBar;
         services.switchPanel = [this](Panel panel) { m_switched.append(panel); };
+        if (host == Host::Window) {
+            m_window = std::make_unique<QMainWindow>();
+            services.toolBar = m_window->addToolBar(QStringLiteral("Toolbar"));
+        }
         auto selector = std::make_unique<CommitSelector>(services);
+        if (host == Host::Window) {
+            m_window->setCentralWidget(selector.get());
+            m_window->resize(1100, 660);
+            m_window->show();
+            return selector;
+        }
         selector->resize(1100, 600);
         selector->show();
         return selector;
+    }
+
+    // The toolbar's button for one of the panel's actions.
+    static QWidget *buttonOf(QAction *action)
+    {
+        for (QObject *user : action->associatedObjects()) {
+            if (auto *button = qobject_cast<QToolButton *>(user))
+                return button;
+        }
+        return nullptr;
     }
 
     CommitRowView *commitRow(CommitSelector &selector, int index)
@@ -99,6 +126,7 @@ protected:
     TrashShowState m_trash;
     QToolBar m_toolBar;
     QList<Panel> m_switched;
+    std::unique_ptr<QMainWindow> m_window;
 };
 
 } // namespace
@@ -337,15 +365,16 @@ TEST_F(CommitSelectorTest, ThousandCommitsMakeOnlyVisibleRows)
     EXPECT_EQ(commitRow(*selector, 1)->idText(), QStringLiteral("00000001"));
 }
 
-// Tab goes once around every control of the panel, the changes before the
-// commits, also through a change row made after the panel came up, and
-// comes back where it started; Shift+Tab goes the same way back.
+// Tab goes once around every control of the panel as it is read: the
+// toolbar's "Repository" and "Close", each change's controls, also those of a
+// change row made after the panel came up, then the commits', and comes back
+// where it started; Shift+Tab goes the same way back.
 TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
 {
     loadRepository();
-    auto selector = makeSelector();
-    QApplication::setActiveWindow(selector.get());
-    if (!QTest::qWaitForWindowActive(selector.get()))
+    auto selector = makeSelector(Host::Window);
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
         GTEST_SKIP() << "the platform activates no window";
     QList<ChangePtr> changes = m_release->changes();
     changes.append(Change::create(TypeEnum::Feature, QStringLiteral("Made later")));
@@ -354,19 +383,22 @@ TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
     QCoreApplication::processEvents();
     ASSERT_EQ(selector->changeRows().size(), 2);
 
-    QWidget *start = selector->changeRows().constFirst()->selectionBox();
-    start->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), start);
+    QWidget *repository = buttonOf(selector->repositoryAction());
+    QWidget *close = buttonOf(selector->closeAction());
+    ASSERT_TRUE(repository && close);
+    repository->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), repository);
     const QList<QWidget *> forward = test::tabRound(Qt::Key_Tab, 300);
     ASSERT_GE(forward.size(), 3);
-    EXPECT_EQ(forward.constLast(), start);
+    EXPECT_EQ(forward.constLast(), repository) << test::described(forward);
     QList<QWidget *> once = forward.mid(0, forward.size() - 1);
+    EXPECT_EQ(once.value(1), close) << test::described(forward);
 
-    QList<QWidget *> controls = test::tabStopsOf(selector.get());
+    QList<QWidget *> controls = test::tabStopsOf(m_window.get());
     std::sort(controls.begin(), controls.end());
     QList<QWidget *> reached = once;
     std::sort(reached.begin(), reached.end());
-    EXPECT_EQ(reached, controls);
+    EXPECT_EQ(reached, controls) << test::described(forward);
 
     // Each change's controls, then the commits'.
     const auto inChange = [&](QWidget *widget, int row) { return selector->changeRows().at(row)->isAncestorOf(widget); };
@@ -377,13 +409,105 @@ TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
         return once.crend() - std::find_if(once.crbegin(), once.crend(), in) - 1;
     };
     const auto inCommits = [&](QWidget *widget) { return selector->commitList()->isAncestorOf(widget); };
+    EXPECT_EQ(firstOf([&](QWidget *w) { return selector->isAncestorOf(w); }), 2) << test::described(forward);
     EXPECT_LT(lastOf([&](QWidget *w) { return inChange(w, 0); }), firstOf([&](QWidget *w) { return inChange(w, 1); }));
     EXPECT_LT(lastOf([&](QWidget *w) { return inChange(w, 1); }), firstOf(inCommits));
 
     QList<QWidget *> back = forward;
     std::reverse(back.begin(), back.end());
-    ASSERT_EQ(QApplication::focusWidget(), start);
+    ASSERT_EQ(QApplication::focusWidget(), repository);
     EXPECT_EQ(test::tabRound(Qt::Key_Backtab, 300), back);
+}
+
+// A keyboard user reaches "Repository" with Shift+Tab from the changes, sees
+// the focus ring on it, and presses it with Return, Enter or Space: the
+// folder chooser opens.
+TEST_F(CommitSelectorTest, TheKeyboardReachesAndPressesRepository)
+{
+    // The application's style draws the ring.
+    Appearance::instance().chooseTheme(Appearance::Theme::Dark);
+    auto selector = makeSelector(Host::Window);
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        GTEST_SKIP() << "the platform activates no window";
+    ASSERT_FALSE(selector->changeRows().isEmpty());
+    QWidget *repository = buttonOf(selector->repositoryAction());
+    ASSERT_TRUE(repository);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        selector->changeRows().constFirst()->selectionBox()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> walked{QApplication::focusWidget()};
+        while (QApplication::focusWidget() != repository && !walked.contains(nullptr)
+               && walked.count(QApplication::focusWidget()) < 2) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            walked.append(QApplication::focusWidget());
+        }
+        ASSERT_EQ(QApplication::focusWidget(), repository) << test::described(walked);
+        QCoreApplication::processEvents();
+        const FocusRing *ring = nullptr;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *candidate = qobject_cast<FocusRing *>(widget); candidate && candidate->widget())
+                ring = candidate;
+        }
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->widget(), repository);
+        EXPECT_TRUE(QTest::qWaitFor([ring] { return ring->isVisible(); }, 2000));
+
+        const qsizetype asked = m_chooser.folderRequests.size();
+        QTest::keyClick(repository, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(m_chooser.folderRequests.size(), asked + 1);
+    }
+    EXPECT_TRUE(m_switched.isEmpty());
+}
+
+// Escape closes the panel to the changes panel as "Close" does, from its
+// controls and from its toolbar's buttons; a change text being edited uses
+// the first Escape to end editing.
+TEST_F(CommitSelectorTest, EscapeClosesThePanelUnlessAControlUsesIt)
+{
+    loadRepository();
+    auto selector = makeSelector(Host::Window);
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        GTEST_SKIP() << "the platform activates no window";
+    ASSERT_FALSE(selector->changeRows().isEmpty());
+    ASSERT_NE(commitRow(*selector, 0), nullptr);
+    TQChangeTextEditor *text = selector->changeRows().constFirst()->textEditor();
+
+    const struct {
+        const char *where;
+        std::function<QWidget *()> focus;
+    } cases[] = {
+        {"a commit's import button", [&] { return commitRow(*selector, 0)->importButton(); }},
+        {"a change's selection box", [&] { return selector->changeRows().constFirst()->selectionBox(); }},
+        {"a change's text", [&] { return static_cast<QWidget *>(text); }},
+        {"Repository", [&] { return buttonOf(selector->repositoryAction()); }},
+        {"Close", [&] { return buttonOf(selector->closeAction()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        m_switched.clear();
+        QWidget *focus = c.focus();
+        ASSERT_TRUE(focus);
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_EQ(m_switched, QList<Panel>{Panel::Changes});
+    }
+
+    // Editing a change's text: the first Escape ends editing, the next one
+    // closes.
+    m_switched.clear();
+    text->startEditing();
+    ASSERT_TRUE(text->isEditing());
+    QPlainTextEdit *editor = text->editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(text->isEditing());
+    EXPECT_TRUE(m_switched.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(m_switched, QList<Panel>{Panel::Changes});
 }
 
 TEST(GitExtension, RegistersTheCommitSelectorPanel)
