@@ -149,6 +149,14 @@ void CommitSelector::followReading()
     FocusOrder::followReading(this);
 }
 
+void CommitSelector::showEvent(QShowEvent *event)
+{
+    // Put into its window now: the window gives the keyboard to the first
+    // control in its Tab order, which is to be the first one read.
+    followReading();
+    QWidget::showEvent(event);
+}
+
 void CommitSelector::keyPressEvent(QKeyEvent *event)
 {
     // Escape reaches the panel only when no control in it used the key.
@@ -252,6 +260,9 @@ void CommitSelector::refresh()
         m_path->setText(text);
         m_path->setAccessibleName(text);
     }
+    // Rows made now take their place in the Tab order before Tab reaches
+    // them from the toolbar.
+    followReading();
 }
 
 void CommitSelector::syncChangeRows()

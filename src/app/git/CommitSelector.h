@@ -12,6 +12,7 @@
 
 class QAction;
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -62,6 +63,7 @@ protected:
     // changes, also rows made since it came up, then the commits.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Keys on the toolbar's buttons, which live outside the panel.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace tq {
@@ -46,6 +47,19 @@ void prepare(QFileDialog &dialog, const ChooserRequest &request)
     dialog.setSizeGripEnabled(true);
 }
 
+// Runs the dialog and gives the window that opened it the keyboard back once
+// it closes, chosen or cancelled: some platforms leave that to the window
+// manager, which may activate another window or none, and what the caller
+// does next runs in that window.
+int run(QFileDialog &dialog)
+{
+    const QPointer<QWidget> opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const int result = dialog.exec();
+    if (opener && opener->isVisible())
+        opener->activateWindow();
+    return result;
+}
+
 } // namespace
 
 std::optional<QUrl> DialogFileChooser::chooseFolder(const ChooserRequest &request)
@@ -64,7 +78,7 @@ std::optional<QUrl> DialogFileChooser::chooseFolder(const ChooserRequest &reques
                                  + QStringLiteral(": ") + request.proposedName;
     }
     prepare(dialog, folderRequest);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+    if (run(dialog) != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().first();
 }
@@ -109,7 +123,7 @@ std::optional<QUrl> DialogFileChooser::chooseSaveFile(const ChooserRequest &requ
                                  ? request.proposedName
                                  : request.allowedTypes.first().fileName(request.proposedName);
     dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+    if (run(dialog) != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls().first();
 }

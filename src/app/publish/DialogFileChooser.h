@@ -9,7 +9,8 @@ class QWidget;
 namespace tq {
 
 // The application's file and folder choosers: modal Qt file dialogs over the
-// given window.
+// given window. When a dialog closes, chosen or cancelled, that window is
+// made active again; the focus it had comes back with it.
 class DialogFileChooser : public FileChooser
 {
 public:

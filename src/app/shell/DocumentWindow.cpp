@@ -242,7 +242,7 @@ void DocumentWindow::putAwayPanel()
         // The keyboard leaves with the panel, and the stack shows nothing
         // until the next panel is in: taking the shown panel out would
         // otherwise bring a kept one on screen on the way.
-        if (QWidget *focus = QApplication::focusWidget(); focus && m_panel->isAncestorOf(focus))
+        if (QWidget *focus = focusWidget(); focus && m_panel->isAncestorOf(focus))
             focus->clearFocus();
         m_stack->setCurrentWidget(m_blank);
     }
@@ -303,17 +303,21 @@ void DocumentWindow::focusPanel()
 {
     // The keyboard was in the panel that went, or nowhere: it moves to the
     // new panel's first control, so that Tab and typing go on from there.
-    // Focus a command put elsewhere meanwhile stays where it is.
-    if (!isActiveWindow())
+    // Focus a command put elsewhere meanwhile stays where it is. While the
+    // window is not active (a dialog over it has just closed and the
+    // activation is still on its way), the control chosen here is the one
+    // the window gives the keyboard once it is active again.
+    if (!isVisible())
         return;
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = isActiveWindow() ? QApplication::focusWidget() : focusWidget();
     const bool inOldPanel = focus && m_stack->isAncestorOf(focus) && !m_panel->isAncestorOf(focus);
     if (focus && focus->window() == this && focus->isVisible() && !inOldPanel && !m_toolBar->isAncestorOf(focus))
         return;
-    // A scroll area that only holds the panel's form is passed over for the
-    // first control it holds.
+    // The panel's first control in the window's Tab order, which a panel may
+    // have arranged to follow its reading order. A scroll area that only
+    // holds the panel's form is passed over for the first control it holds.
     for (const bool takeContainers : {false, true}) {
-        for (QWidget *w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
             if (!m_panel->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
                 || !w->isVisibleTo(this))
                 continue;

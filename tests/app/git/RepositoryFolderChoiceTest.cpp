@@ -1,0 +1,205 @@
+// Choosing the repository folder through the application's folder chooser,
+// from the release editor's commit button and from the commit selector's
+// "Repository": whichever way the chooser closes, the document window has
+// the keyboard again, in the selector when it shows and on the control that
+// opened the chooser otherwise.
+
+#include "git/CommitSelector.h"
+#include "git/GitExtension.h"
+#include "releases/ChangeListRowView.h"
+#include "releases/ChangesManagerView.h"
+#include "releases/ReleaseEdits.h"
+#include "releases/ReleaseEditorView.h"
+#include "releases/ReleasesExtension.h"
+
+#include "model/Change.h"
+#include "model/Changelog.h"
+#include "model/Config.h"
+#include "platform/UserDefaults.h"
+#include "shell/DocumentController.h"
+#include "shell/DocumentWindow.h"
+#include "shell/ModelDocument.h"
+#include "shell/PanelFactory.h"
+#include "shell/SharedState.h"
+#include "shell/UserDialogs.h"
+
+#include "ReflogFixture.h"
+#include "TabChain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace tq;
+
+namespace {
+
+// Answers the folder dialog once it is open: the folder chosen, or
+// cancelled when there is none.
+void whenDialogOpens(const std::optional<QString> &folder)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, folder]() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            if (!folder) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(*folder);
+            QMetaObject::invokeMethod(dialog, "accept");
+            return;
+        }
+    });
+    timer->start();
+}
+
+class RepositoryFolderChoiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserDefaults::standard().clear();
+        UserDefaults::standard().setLastUsedPanel(int(Panel::Changes));
+        UserDefaults::standard().setLastUsedAppBuild(std::numeric_limits<qint32>::max()); // no release notes
+        registerReleasesExtension();
+        registerGitExtension();
+        m_repository.writeLines({test::reflogLine(test::commitHash(1), QStringLiteral("commit: ✨feat(ui): new toolbar"))});
+        m_controller = std::make_unique<DocumentController>(m_factory, m_dialogs, m_shared, m_recovery.path());
+        m_window = m_controller->newDocument();
+        m_window->show();
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        PanelFactory::unregisterPanel(Panel::Changes);
+        PanelFactory::unregisterPanel(Panel::CommitSelector);
+        Changelog::setCommitLoader({});
+        UserDefaults::standard().clear();
+    }
+
+    QWidget *repositoryButton() const
+    {
+        for (QAction *action : m_window->toolBar()->actions()) {
+            if (action->objectName() == QStringLiteral("chooseRepository") && action->isVisible())
+                return m_window->toolBar()->widgetForAction(action);
+        }
+        return nullptr;
+    }
+
+    test::RepositoryFolder m_repository;
+    QTemporaryDir m_recovery;
+    ModelDocumentFactory m_factory;
+    WidgetDialogs m_dialogs;
+    SharedState m_shared;
+    std::unique_ptr<DocumentController> m_controller;
+    DocumentWindow *m_window = nullptr;
+};
+
+} // namespace
+
+TEST_F(RepositoryFolderChoiceTest, TheWindowHasTheKeyboardAgainWhenTheChooserCloses)
+{
+    const struct {
+        const char *opener;
+        bool chosen;
+    } cases[] = {
+        {"the release editor's commit button", false},
+        {"the release editor's commit button", true},
+        {"the selector's Repository", false},
+        {"the selector's Repository", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.chosen ? ", chosen" : ", cancelled"));
+        const bool fromEditor = std::string(c.opener).find("editor") != std::string::npos;
+        QApplication::setActiveWindow(m_window);
+        if (!QTest::qWaitForWindowActive(m_window))
+            GTEST_SKIP() << "the platform activates no window";
+        // The release editor asks for a folder only while none is stored:
+        // its cases come first.
+        m_window->switchPanel(fromEditor ? Panel::Changes : Panel::CommitSelector, PanelMemory::Forget);
+        QCoreApplication::processEvents();
+        QWidget *opener = nullptr;
+        if (fromEditor) {
+            auto *panel = qobject_cast<ChangesManagerView *>(m_window->panelWidget());
+            ASSERT_TRUE(panel && panel->editor());
+            opener = panel->editor()->commitButton();
+        } else {
+            opener = repositoryButton();
+        }
+        ASSERT_TRUE(opener);
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), opener);
+
+        whenDialogOpens(c.chosen ? std::optional<QString>(m_repository.path()) : std::nullopt);
+        QTest::keyClick(opener, Qt::Key_Space);
+
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window));
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        if (!c.chosen || !fromEditor) {
+            // The chooser's opener has the keyboard again.
+            EXPECT_EQ(focus, opener) << test::described({focus});
+            continue;
+        }
+        // The selector took the keyboard into its first control.
+        ASSERT_EQ(m_window->shownPanel(), Panel::CommitSelector);
+        auto *selector = qobject_cast<CommitSelector *>(m_window->panelWidget());
+        ASSERT_TRUE(selector);
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(selector->isAncestorOf(focus)) << test::described({focus});
+    }
+}
+
+// The activation a closing dialog gives back may come after the selector
+// shows (a window manager sends it later): the selector shown meanwhile still
+// gets the keyboard, in its first control, once the window is active.
+TEST_F(RepositoryFolderChoiceTest, TheSelectorShownBeforeTheWindowIsActiveGetsTheKeyboardWithTheActivation)
+{
+    const ChangelogPtr changelog = m_window->document()->changelog();
+    changelog->config()->setGitPath(m_repository.path());
+    changelog->loadCommits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changelog->commitList().isEmpty(); }, 20000));
+    auto *panel = qobject_cast<ChangesManagerView *>(m_window->panelWidget());
+    ASSERT_TRUE(panel && panel->editor());
+    ReleaseEdits::addChange(*changelog, panel->editor()->release(), TypeEnum::Fixed);
+    emit changelog->contentChanged();
+    QApplication::setActiveWindow(m_window);
+    if (!QTest::qWaitForWindowActive(m_window))
+        GTEST_SKIP() << "the platform activates no window";
+    QToolButton *button = panel->editor()->commitButton();
+    button->setFocus(Qt::TabFocusReason);
+
+    // Another window has the keyboard while the selector comes up.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    button->click();
+    ASSERT_EQ(m_window->shownPanel(), Panel::CommitSelector);
+    auto *selector = qobject_cast<CommitSelector *>(m_window->panelWidget());
+    ASSERT_TRUE(selector);
+    ASSERT_FALSE(selector->changeRows().isEmpty());
+
+    QApplication::setActiveWindow(m_window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    // The first control: the change's, not the list that holds it.
+    EXPECT_TRUE(selector->changeRows().constFirst()->isAncestorOf(focus)) << test::described({focus});
+}
