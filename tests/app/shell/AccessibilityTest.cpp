@@ -167,6 +167,40 @@ protected:
     DocumentController &controller() { return m_started->app->controller(); }
     void TearDown() override { m_started.reset(); }
 
+    // Shows the panel `command` shows with the web preview of a template of
+    // `kind` (in the templates panel: that template in its editor), and
+    // returns the web view once it holds its page; null when it never did.
+    QWidget *showWebPreview(DocumentWindow *window, const char *command, const QString &kind)
+    {
+        TemplatePtr shown;
+        for (const TemplatePtr &templ : window->document()->changelog()->templates()) {
+            if (templ && !templ->trash() && templ->type() == kind)
+                shown = templ;
+        }
+        if (!shown)
+            return nullptr;
+        controller().menuCommands().action(QString::fromLatin1(command))->trigger();
+        QCoreApplication::processEvents();
+        QWidget *panel = window->panelWidget();
+        if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
+            templates->select(shown);
+        if (auto *previews = panel->findChild<PreviewView *>()) {
+            for (int i = 0; i < previews->tabs()->count(); ++i) {
+                if (previews->templateAt(i) == shown)
+                    previews->tabs()->setCurrentIndex(i);
+            }
+        }
+        QWidget *view = nullptr;
+        const bool shownPage = QTest::qWaitFor([&] {
+            for (QWidget *widget : panel->findChildren<QWidget *>()) {
+                if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
+                    view = widget;
+            }
+            return view != nullptr;
+        }, 10000);
+        return shownPage ? view : nullptr;
+    }
+
     // Fills the window's document with what every panel lists: changes
     // with a text, an empty one, translations, a category and a tag with
     // theirs, translations of the title.
@@ -333,35 +367,11 @@ TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
     ASSERT_TRUE(window);
     if (!QTest::qWaitForWindowActive(window))
         GTEST_SKIP() << "the platform activates no window";
-    const ChangelogPtr changelog = window->document()->changelog();
     for (const char *command : {"showReleases", "showConfiguration", "showTemplates"}) {
         for (const QString &kind : {Template::kHTML, Template::kMarkdown}) {
             SCOPED_TRACE(std::string(command) + " " + kind.toStdString());
-            TemplatePtr shown;
-            for (const TemplatePtr &templ : changelog->templates()) {
-                if (templ && !templ->trash() && templ->type() == kind)
-                    shown = templ;
-            }
-            ASSERT_TRUE(shown);
-            controller().menuCommands().action(QString::fromLatin1(command))->trigger();
-            QCoreApplication::processEvents();
-            QWidget *panel = window->panelWidget();
-            if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
-                templates->select(shown);
-            if (auto *previews = panel->findChild<PreviewView *>()) {
-                for (int i = 0; i < previews->tabs()->count(); ++i) {
-                    if (previews->templateAt(i) == shown)
-                        previews->tabs()->setCurrentIndex(i);
-                }
-            }
-            QWidget *page = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                for (QWidget *widget : panel->findChildren<QWidget *>()) {
-                    if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
-                        page = widget;
-                }
-                return page != nullptr;
-            }, 10000));
+            QWidget *page = showWebPreview(window, command, kind);
+            ASSERT_TRUE(page);
             QTest::qWait(200);
 
             QWidget *start = QApplication::focusWidget();
@@ -424,16 +434,14 @@ std::string described(const Reading &reading)
 
 } // namespace
 
-// Every place Tab stops at in every panel, with each web preview shown,
-// says what it is:
-// a control with its name, a column that scrolls named for what it holds,
-// the web page named for the preview it shows.
+// Every place Tab stops at in every panel, with each web preview shown, says
+// what it is: a control with its name, a column that scrolls named for what
+// it holds, the web page named for the preview it shows.
 TEST_F(AccessibilityTest, EveryTabStopHasANameAndARoleThatSaysWhatItIs)
 {
     DocumentWindow *window = startWindowWithoutSheets();
     ASSERT_TRUE(window);
-    const ChangelogPtr changelog = window->document()->changelog();
-    fill(*changelog);
+    fill(*window->document()->changelog());
     const struct
     {
         const char *command;
@@ -468,32 +476,11 @@ TEST_F(AccessibilityTest, EveryTabStopHasANameAndARoleThatSaysWhatItIs)
     }
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.kind.toStdString());
-        TemplatePtr shown;
-        for (const TemplatePtr &templ : changelog->templates()) {
-            if (templ && !templ->trash() && templ->type() == c.kind)
-                shown = templ;
-        }
-        ASSERT_TRUE(shown);
-        controller().menuCommands().action(QString::fromLatin1(c.command))->trigger();
+        QWidget *view = showWebPreview(window, c.command, c.kind);
+        ASSERT_TRUE(view);
         QCoreApplication::processEvents();
-        QWidget *panel = window->panelWidget();
-        if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
-            templates->select(shown);
-        if (auto *previews = panel->findChild<PreviewView *>()) {
-            for (int i = 0; i < previews->tabs()->count(); ++i) {
-                if (previews->templateAt(i) == shown)
-                    previews->tabs()->setCurrentIndex(i);
-            }
-        }
-        QWidget *page = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            for (QWidget *widget : panel->findChildren<QWidget *>()) {
-                if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
-                    page = widget->focusProxy();
-            }
-            return page != nullptr;
-        }, 10000));
-        QCoreApplication::processEvents();
+        // Tab stops at the widget that shows the page.
+        QWidget *page = view->focusProxy();
 
         ASSERT_TRUE(test::tabStopsOf(window).contains(page));
         EXPECT_EQ(readingOf(page).name, c.pageName);
