@@ -260,9 +260,6 @@ void CommitSelector::refresh()
         m_path->setText(text);
         m_path->setAccessibleName(text);
     }
-    // Rows made now take their place in the Tab order before Tab reaches
-    // them from the toolbar.
-    followReading();
 }
 
 void CommitSelector::syncChangeRows()

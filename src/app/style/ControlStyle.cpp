@@ -2,7 +2,6 @@
 
 #include "ColorRegistry.h"
 #include "FocusRing.h"
-#include "InPlaceTextAccessible.h"
 #include "MenuButtonAccessible.h"
 #include "MenuButtonStyling.h"
 
@@ -46,7 +45,6 @@ void outline(QPainter *painter, const QRectF &rect, const QPalette &palette, qre
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     MenuButtonAccessible::install();
-    InPlaceTextAccessible::install();
 }
 
 ControlStyle::~ControlStyle() { delete m_focusRing.data(); }

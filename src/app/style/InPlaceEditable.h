@@ -1,7 +1,5 @@
 #pragma once
 
-#include "InPlaceTextAccessible.h"
-
 #include <QString>
 
 namespace tq {
@@ -22,7 +20,9 @@ public:
     virtual void beginEditing() = 0;
 
 protected:
-    InPlaceEditable() { InPlaceTextAccessible::install(); }
+    // Registers InPlaceTextAccessible's factory, before any interface is
+    // made for this widget.
+    InPlaceEditable();
     InPlaceEditable(const InPlaceEditable &) = default;
     InPlaceEditable &operator=(const InPlaceEditable &) = default;
 };

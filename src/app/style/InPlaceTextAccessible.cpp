@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tq {
 
 InPlaceTextAccessible::InPlaceTextAccessible(QWidget *widget, InPlaceEditable *editable)

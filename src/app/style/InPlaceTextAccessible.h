@@ -12,8 +12,9 @@ class InPlaceEditable;
 // text itself and says it can be edited, before the field opens; the open
 // field is a text editor that describes itself. Pressing it opens the field.
 //
-// install() registers the factory once; from then on every QWidget that is
-// also an InPlaceEditable is described by this class.
+// install() registers the factory once (the first InPlaceEditable made calls
+// it); from then on every QWidget that is also an InPlaceEditable is
+// described by this class.
 class InPlaceTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
