@@ -15,11 +15,13 @@
 #include "model/Tag.h"
 #include "releases/ReleaseEdits.h"
 #include "style/ColorRegistry.h"
+#include "style/MenuButtonAccessible.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 #include "shell/MenuText.h"
 #include "shell/TrashShowState.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -35,14 +37,14 @@ namespace tq {
 namespace {
 
 // A button that opens its menu below itself, without a menu indicator.
-QToolButton *menuButton(const QString &help, QWidget *parent)
+QToolButton *menuButton(const QString &help, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setToolTip(help);
-    button->setAccessibleName(help);
+    button->setAccessibleName(name);
     auto *menu = new QMenu(button);
-    button->setProperty("tqMenu", QVariant::fromValue(static_cast<QObject *>(menu)));
+    MenuButtonAccessible::setMenu(button, menu);
     QObject::connect(button, &QToolButton::clicked, button, [button, menu]() {
         emit menu->aboutToShow();
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -50,7 +52,19 @@ QToolButton *menuButton(const QString &help, QWidget *parent)
     return button;
 }
 
-QMenu *menuOf(QToolButton *button) { return qobject_cast<QMenu *>(button->property("tqMenu").value<QObject *>()); }
+QMenu *menuOf(QToolButton *button) { return MenuButtonAccessible::menuOf(button); }
+
+// How a change is told from the others on the screen: its text's first line,
+// shortened.
+QString subjectOf(const Change &change)
+{
+    const QString line = change.content().section(QLatin1Char('\n'), 0, 0).simplified();
+    if (line.isEmpty())
+        return ChangeListRowView::tr("Change without text");
+    constexpr qsizetype kLongest = 60;
+    return ChangeListRowView::tr("Change: %1")
+        .arg(line.size() > kLongest ? line.left(kLongest - 1) + QChar(0x2026) : line);
+}
 
 // A tag's chip: its outline drawn by itself.
 class TagChip : public QWidget
@@ -121,7 +135,7 @@ void ChangeListRowView::build()
 
     m_type = new TypeLabelView(m_block);
     main->addWidget(m_type);
-    m_typeMenu = menuButton(tr("Choose a release change type"), m_block);
+    m_typeMenu = menuButton(tr("Choose a release change type"), tr("Type"), m_block);
     m_typeMenu->setFixedWidth(16);
     connect(menuOf(m_typeMenu), &QMenu::aboutToShow, this, &ChangeListRowView::fillTypeMenu);
     main->addWidget(m_typeMenu);
@@ -129,10 +143,10 @@ void ChangeListRowView::build()
     m_text = new TQChangeTextEditor(m_changelog, m_change, m_block);
     main->addWidget(m_text, 1);
 
-    m_categoryMenu = menuButton(tr("Set the release change category"), m_block);
+    m_categoryMenu = menuButton(tr("Set the release change category"), tr("Category"), m_block);
     connect(menuOf(m_categoryMenu), &QMenu::aboutToShow, this, &ChangeListRowView::fillCategoryMenu);
     main->addWidget(m_categoryMenu);
-    m_tagMenu = menuButton(tr("Add a release change tag"), m_block);
+    m_tagMenu = menuButton(tr("Add a release change tag"), tr("Add a release change tag"), m_block);
     connect(menuOf(m_tagMenu), &QMenu::aboutToShow, this, &ChangeListRowView::fillTagMenu);
     main->addWidget(m_tagMenu);
 
@@ -207,6 +221,8 @@ void ChangeListRowView::refresh()
     }
     const TypeEnum type = m_change->type();
     m_type->setType(type.title(), type.colorName(), type.emoji());
+    MenuButtonAccessible::setValue(m_typeMenu, type.title());
+    MenuButtonAccessible::setValue(m_categoryMenu, m_change->category() ? m_change->category()->title() : tr("None"));
     m_eye->setToolTip(m_change->visible() ? tr("Set the change as invisible") : tr("Set the change as visible"));
     m_eye->setAccessibleName(m_eye->toolTip());
     m_text->refresh();
@@ -222,6 +238,7 @@ void ChangeListRowView::refresh()
         m_trashLine->setVisible(m_change->trash());
     rebuildSecondLine();
     rebuildTranslations();
+    applySubject();
     applyColors();
     // The row itself draws only the outline of a change in the trash.
     if (m_change->trash() != m_outlined) {
@@ -357,6 +374,7 @@ void ChangeListRowView::buildSecondLine(const QString &shape, bool shown)
                                       Qt::QueuedConnection);
         });
         chipLayout->addWidget(remove);
+        remove->setAccessibleDescription(m_subject);
         m_tagRemoveButtons.append(remove);
         m_secondLayout->addWidget(chip);
     }
@@ -375,10 +393,28 @@ void ChangeListRowView::fillSecondLine()
     for (qsizetype i = 0; i < m_tagTitles.size() && i < m_change->tags().size(); ++i) {
         const TagPtr &tag = m_change->tags()[i];
         m_tagTitles[i]->setText(tag ? tag->title() : QString());
+        m_tagRemoveButtons[i]->setAccessibleName(tr("Remove the tag %1").arg(tag ? tag->title() : QString()));
         const bool hover = i < m_change->isHoverTagList().size() && m_change->isHoverTagList()[i];
         const QColor iconColor = hover ? ColorRegistry::color(QStringLiteral("KL_Red")) : muted;
         m_tagRemoveButtons[i]->setIcon(SymbolIcon::icon(QStringLiteral("minus.circle.fill"), iconColor));
     }
+}
+
+void ChangeListRowView::applySubject()
+{
+    // The controls every row repeats read alike: each also says which
+    // change it belongs to, and so does the row around them (the language
+    // chooser, the translations and the trash line are read within it).
+    const QString subject = subjectOf(*m_change);
+    if (subject == m_subject)
+        return;
+    m_subject = subject;
+    setAccessibleName(subject);
+    QList<QAbstractButton *> controls{m_selected, m_typeMenu, m_categoryMenu, m_tagMenu, m_eye, m_trash};
+    for (QToolButton *remove : std::as_const(m_tagRemoveButtons))
+        controls.append(remove);
+    for (QAbstractButton *control : std::as_const(controls))
+        control->setAccessibleDescription(subject);
 }
 
 void ChangeListRowView::watchTranslations()

@@ -70,6 +70,7 @@ private:
     void fillSecondLine();
     void rebuildTranslations();
     void watchTranslations();
+    void applySubject();
     void applyColors();
 
     std::shared_ptr<Changelog> m_changelog;
@@ -109,6 +110,8 @@ private:
     QVBoxLayout *m_outer = nullptr;
     QString m_secondKey;
     QString m_translationsKey;
+    // What the row's repeated controls say of the change they belong to.
+    QString m_subject;
 };
 
 } // namespace tq

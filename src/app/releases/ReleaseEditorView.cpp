@@ -114,6 +114,9 @@ void ReleaseEditorView::build()
     // The description pane.
     auto *descriptionPane = new QWidget(split);
     descriptionPane->setMinimumHeight(200);
+    // Its language chooser reads like those of the change rows: the pane
+    // says what it adds to.
+    descriptionPane->setAccessibleName(tr("Release Description"));
     auto *description = new QVBoxLayout(descriptionPane);
     description->setContentsMargins(0, 0, 0, 0);
     auto *titleRow = new QHBoxLayout;
