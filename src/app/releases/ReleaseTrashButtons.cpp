@@ -4,6 +4,7 @@
 #include "ReleaseStyle.h"
 
 #include "model/Changelog.h"
+#include "model/Release.h"
 #include "releases/ReleaseEdits.h"
 
 #include <QAbstractItemView>
@@ -31,6 +32,11 @@ ReleaseTrashButtons::ReleaseTrashButtons(std::shared_ptr<Changelog> changelog, R
     row->addStretch(1);
     row->addWidget(m_undo);
     layout->addLayout(row);
+    // Every release in the trash has the two buttons: each says its release.
+    const QString subject = m_release->unreleased() ? tr("Unreleased") : tr("Release %1").arg(m_release->versionString());
+    setAccessibleName(subject);
+    m_delete->setAccessibleDescription(subject);
+    m_undo->setAccessibleDescription(subject);
     // Deferred: the buttons' own row goes away with what they do.
     connect(m_delete, &QPushButton::clicked, this, [this]() {
         QMetaObject::invokeMethod(m_changelog.get(), [owner = m_changelog, target = m_release]() {

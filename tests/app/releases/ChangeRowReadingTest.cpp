@@ -135,8 +135,9 @@ TEST(ChangeRowReading, ValueControlsSayTheirValueAndFollowIt)
 
 // Rows of changes with the same type and no category, tag or translation of
 // their own: each of the controls they repeat reads differently from row to
-// row, and in the releases panel every Tab stop can be told from the others by
-// what is read at it or around it.
+// row, and in the releases panel (with two releases in the trash, each with
+// its buttons in the list) every Tab stop can be told from the others by what
+// is read at it or around it.
 TEST(ChangeRowReading, RepeatedControlsSayTheirChange)
 {
     ReleasesFixture f;
@@ -174,6 +175,10 @@ TEST(ChangeRowReading, RepeatedControlsSayTheirChange)
     settle();
     EXPECT_TRUE(readAt(editor.rows().at(1)->selectionBox()).contains(QStringLiteral("Light theme")));
 
+    // Two releases in the trash, shown with their buttons in the list.
+    f.v100->setTrash(true);
+    f.v110->setTrash(true);
+    f.shared.trashShowState.setTrashShow(true);
     ChangesManagerView panel(f.context());
     panel.resize(1400, 900);
     panel.show();
@@ -182,7 +187,7 @@ TEST(ChangeRowReading, RepeatedControlsSayTheirChange)
     settle();
     ASSERT_TRUE(panel.editor());
     std::map<QString, QList<QWidget *>> byReading;
-    for (QWidget *stop : test::tabStopsOf(panel.editor()))
+    for (QWidget *stop : test::tabStopsOf(&panel))
         byReading[readAround(stop, &panel)].append(stop);
     for (const auto &[reading, stops] : byReading)
         EXPECT_EQ(stops.size(), 1) << reading.toStdString() << ": " << test::described(stops);
