@@ -46,6 +46,9 @@ ReleaseNotesView::ReleaseNotesView(ShellDocument *document, const QString &notes
     QFont doneFont = m_done->font();
     doneFont.setPixelSize(12);
     m_done->setFont(doneFont);
+    // Not auto-default: the dialog would make it its default button, which
+    // Return presses wherever the focus is (in the notes too). Return presses
+    // it while it has the focus, as any focused button (ButtonKeys).
     m_done->setAutoDefault(false);
     strip->addWidget(m_done);
     strip->addSpacing(8);

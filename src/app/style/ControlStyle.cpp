@@ -1,5 +1,6 @@
 #include "ControlStyle.h"
 
+#include "ButtonKeys.h"
 #include "ColorRegistry.h"
 #include "FocusRing.h"
 #include "MenuButtonAccessible.h"
@@ -124,6 +125,7 @@ void ControlStyle::polish(QWidget *widget)
 void ControlStyle::polish(QApplication *application)
 {
     QProxyStyle::polish(application);
+    ButtonKeys::install();
     connect(application, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!m_focusRing)
             m_focusRing = new FocusRing;
@@ -139,6 +141,7 @@ void ControlStyle::polish(QApplication *application)
 void ControlStyle::unpolish(QApplication *application)
 {
     disconnect(application, &QApplication::focusChanged, this, nullptr);
+    ButtonKeys::uninstall();
     delete m_focusRing.data();
     QProxyStyle::unpolish(application);
 }

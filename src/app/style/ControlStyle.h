@@ -22,7 +22,8 @@ class FocusRing;
 // Menu items marked with MenuButtonStyling get its padding and colour.
 //
 // The widget with the keyboard focus gets a ring (FocusRing) that stands out
-// at least 3:1 from the window around it and from the control's own face.
+// at least 3:1 from the window around it and from the control's own face,
+// and Return and Enter press a focused button (ButtonKeys).
 class ControlStyle : public QProxyStyle
 {
     Q_OBJECT

@@ -13,9 +13,14 @@
 
 #include "platform/UserDefaults.h"
 #include "previews/WebViewHost.h"
+#include "shell/MenuCommands.h"
+#include "shell/ReleaseNotesView.h"
+#include "config/VocabularyEditorView.h"
 
+#include <QAction>
 #include <QFontInfo>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -196,6 +201,57 @@ TEST(AppStartTest, StartPaintsTheConfigurationPanelBeforeItsPreviewMakesItsWebVi
             return std::any_of(hosts.cbegin(), hosts.cend(), [](const WebViewHost *host) { return host->hasWebView(); });
         },
         20000));
+}
+
+// Return and keypad Enter press the focused button as Space does: "Done" of
+// the release-notes sheet, where the focus starts, "Start" on the welcome
+// page, and "Add" beside the configuration panel's categories.
+TEST(AppStartTest, ReturnAndEnterPressTheFocusedButton)
+{
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &key : keys) {
+        StartedApp started;
+        ASSERT_TRUE(started.window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(started.window));
+        QApplication::setActiveWindow(started.window);
+        const auto press = [&key](QAbstractButton *button) {
+            button->setFocus(Qt::TabFocusReason);
+            if (!button->hasFocus())
+                return false;
+            QTest::keyClick(button, key.key, key.modifiers);
+            QCoreApplication::processEvents();
+            return true;
+        };
+
+        started.app->controller().menuCommands().action(QStringLiteral("releaseNotes"))->trigger();
+        ReleaseNotesView *sheet = started.window->releaseNotesView();
+        ASSERT_TRUE(sheet) << key.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet)) << key.name;
+        QApplication::setActiveWindow(sheet);
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet->doneButton(); }, 2000))
+            GTEST_SKIP() << "the platform gives no keyboard focus";
+        QTest::keyClick(sheet->doneButton(), key.key, key.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !started.window->releaseNotesView(); }, 2000)) << key.name;
+        EXPECT_FALSE(started.window->document()->showAppChangelog()) << key.name;
+        if (started.window->releaseNotesView())
+            started.window->releaseNotesView()->close();
+
+        auto *welcome = qobject_cast<WelcomeView *>(started.window->panelWidget());
+        ASSERT_TRUE(welcome);
+        QApplication::setActiveWindow(started.window);
+        ASSERT_TRUE(press(welcome->startButton())) << key.name;
+        EXPECT_EQ(started.window->shownPanel(), Panel::Config) << key.name;
+
+        auto *categories = started.window->panelWidget()->findChild<VocabularyEditorView *>(QStringLiteral("categoryEditor"));
+        ASSERT_TRUE(categories) << key.name;
+        const qsizetype before = categories->rows().size();
+        ASSERT_TRUE(press(categories->addButton())) << key.name;
+        EXPECT_EQ(categories->rows().size(), before + 1) << key.name;
+    }
 }
 
 } // namespace
