@@ -85,8 +85,6 @@ void MenuButtonAccessible::setValue(QToolButton *button, const QString &value)
     QAccessible::updateAccessibility(&changed);
 }
 
-QString MenuButtonAccessible::valueOf(const QToolButton *button) { return button->property(kValueProperty).toString(); }
-
 QToolButton *MenuButtonAccessible::button() const { return static_cast<QToolButton *>(widget()); }
 
 QMenu *MenuButtonAccessible::menu() const { return menuOf(button()); }

@@ -40,7 +40,6 @@ public:
     static QMenu *menuOf(const QToolButton *button);
     // The value the button's menu last set; announced when it differs.
     static void setValue(QToolButton *button, const QString &value);
-    static QString valueOf(const QToolButton *button);
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
