@@ -121,7 +121,7 @@ RichTextFormatBar::RichTextFormatBar(QTextEdit *editor, QWidget *parent) : QWidg
     connect(m_font, &QFontComboBox::textActivated, this, [this](const QString &family) {
         QTextCharFormat format;
         format.setFontFamilies({family});
-        merge(format);
+        merge(format, m_font);
     });
     connect(m_size, &QComboBox::textActivated, this, [this](const QString &text) {
         bool ok = false;
@@ -130,22 +130,22 @@ RichTextFormatBar::RichTextFormatBar(QTextEdit *editor, QWidget *parent) : QWidg
             return;
         QTextCharFormat format;
         format.setFontPointSize(size);
-        merge(format);
+        merge(format, m_size);
     });
     connect(m_bold, &QToolButton::clicked, this, [this](bool on) {
         QTextCharFormat format;
         format.setFontWeight(on ? QFont::Bold : QFont::Normal);
-        merge(format);
+        merge(format, m_bold);
     });
     connect(m_italic, &QToolButton::clicked, this, [this](bool on) {
         QTextCharFormat format;
         format.setFontItalic(on);
-        merge(format);
+        merge(format, m_italic);
     });
     connect(m_underline, &QToolButton::clicked, this, [this](bool on) {
         QTextCharFormat format;
         format.setFontUnderline(on);
-        merge(format);
+        merge(format, m_underline);
     });
     connect(m_textColor, &QToolButton::clicked, this, [this]() {
         const QColor color = QColorDialog::getColor(m_currentText.isValid() ? m_currentText : QColor(Qt::black),
@@ -193,7 +193,7 @@ void RichTextFormatBar::applyTextColor(const QColor &color)
 {
     QTextCharFormat format;
     format.setForeground(color);
-    merge(format);
+    merge(format, m_textColor);
 }
 
 void RichTextFormatBar::applyBackgroundColor(const QColor &color)
@@ -203,10 +203,10 @@ void RichTextFormatBar::applyBackgroundColor(const QColor &color)
         format.setBackground(Qt::NoBrush);
     else
         format.setBackground(color);
-    merge(format);
+    merge(format, m_backColor);
 }
 
-void RichTextFormatBar::merge(const QTextCharFormat &format)
+void RichTextFormatBar::merge(const QTextCharFormat &format, QWidget *source)
 {
     if (!m_editor || m_updating)
         return;
@@ -214,7 +214,10 @@ void RichTextFormatBar::merge(const QTextCharFormat &format)
     if (cursor.hasSelection())
         cursor.mergeCharFormat(format);
     m_editor->mergeCurrentCharFormat(format);
-    m_editor->setFocus();
+    // A choice made with one of the bar's controls gives the text back the
+    // keyboard; a field the focus has left (Tab moved on) lets it go.
+    if (QWidget *focus = QApplication::focusWidget(); source && focus && (focus == source || source->isAncestorOf(focus)))
+        m_editor->setFocus();
     showFormatAtCursor();
 }
 
@@ -228,12 +231,24 @@ void RichTextFormatBar::showFormatAtCursor()
     const QStringList families = format.fontFamilies().toStringList();
     m_font->setCurrentFont(QFont(families.isEmpty() ? font.family() : families.first()));
     const double size = format.fontPointSize() > 0 ? format.fontPointSize() : font.pointSizeF();
-    m_size->setEditText(QString::number(size > 0 ? size : 12.0));
+    // The list's own entry when there is one: the field then leaves its
+    // text as it is when the focus passes through, rather than choosing it.
+    const QString sizeText = QString::number(size > 0 ? size : 12.0);
+    if (const int index = m_size->findText(sizeText); index >= 0)
+        m_size->setCurrentIndex(index);
+    else
+        m_size->setEditText(sizeText);
     m_bold->setChecked(format.fontWeight() >= QFont::DemiBold);
     m_italic->setChecked(format.fontItalic());
     m_underline->setChecked(format.fontUnderline());
     m_currentText = format.foreground().style() == Qt::NoBrush ? QColor() : format.foreground().color();
     m_currentBack = format.background().style() == Qt::NoBrush ? QColor() : format.background().color();
+    // The colour buttons show their colour only as a picture: a screen
+    // reader reads it from their description.
+    m_textColor->setAccessibleDescription(m_currentText.isValid() ? m_currentText.name() : tr("Automatic"));
+    m_backColor->setAccessibleDescription(!m_currentBack.isValid()       ? tr("None")
+                                          : m_currentBack.alpha() < 255 ? m_currentBack.name(QColor::HexArgb)
+                                                                        : m_currentBack.name());
     const Qt::Alignment alignment = m_editor->alignment();
     for (const auto &[value, button] : m_align) {
         const bool matches = (alignment & Qt::AlignHorizontal_Mask) == (value & Qt::AlignHorizontal_Mask)

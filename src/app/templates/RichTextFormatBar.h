@@ -36,7 +36,9 @@ public:
     void applyBackgroundColor(const QColor &color);
 
 private:
-    void merge(const QTextCharFormat &format);
+    // Applies `format` to the selection and to what is typed next; the text
+    // gets the keyboard back when `source`, the control that chose it, has it.
+    void merge(const QTextCharFormat &format, QWidget *source);
     void showFormatAtCursor();
     void updateIcons();
     QToolButton *makeButton(const QString &name, const QString &tip);
