@@ -2,6 +2,7 @@
 
 #include "ButtonKeys.h"
 #include "ColorRegistry.h"
+#include "FocusInView.h"
 #include "FocusRing.h"
 #include "MenuButtonAccessible.h"
 #include "MenuButtonStyling.h"
@@ -126,6 +127,7 @@ void ControlStyle::polish(QApplication *application)
 {
     QProxyStyle::polish(application);
     ButtonKeys::install();
+    FocusInView::install();
     connect(application, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!m_focusRing)
             m_focusRing = new FocusRing;
@@ -142,6 +144,7 @@ void ControlStyle::unpolish(QApplication *application)
 {
     disconnect(application, &QApplication::focusChanged, this, nullptr);
     ButtonKeys::uninstall();
+    FocusInView::uninstall();
     delete m_focusRing.data();
     QProxyStyle::unpolish(application);
 }

@@ -23,7 +23,8 @@ class FocusRing;
 //
 // The widget with the keyboard focus gets a ring (FocusRing) that stands out
 // at least 3:1 from the window around it and from the control's own face,
-// and Return and Enter press a focused button (ButtonKeys).
+// Return and Enter press a focused button (ButtonKeys), and a control that
+// gets the keyboard is scrolled into view (FocusInView).
 class ControlStyle : public QProxyStyle
 {
     Q_OBJECT
