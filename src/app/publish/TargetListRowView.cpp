@@ -12,6 +12,7 @@
 #include "publish/Publisher.h"
 #include "publish/PublishSession.h"
 #include "shell/MenuText.h"
+#include "style/AccessibleRow.h"
 #include "style/Appearance.h"
 #include "style/PlainToolTip.h"
 #include "style/ColorRegistry.h"
@@ -366,6 +367,9 @@ void TargetListRowView::refresh()
     const QString destination = destinationText();
     m_destination->setText(destination);
     m_destination->setToolTip(plainToolTip(destination));
+    // Every destination has the same switches and buttons: a screen reader
+    // tells them apart by the row it announces around them.
+    AccessibleRow::setSubject(this, tr("Destination %1, %2").arg(m_fileName->text(), destination));
 
     const QString messages = this->messages();
     m_message->setText(messages.trimmed());

@@ -239,6 +239,8 @@ void VersionEditorView::refresh()
     const Version &v = *m_release->version();
     m_badge->setText(QLatin1Char(' ') + m_release->versionString() + QLatin1Char(' '));
     m_badge->setAccessibleName(tr("Version %1").arg(m_release->versionString()));
+    // The button that edits the version says which one it edits.
+    m_pencil->setAccessibleDescription(m_badge->accessibleName());
     m_aliasText->setText(QLatin1Char(' ') + v.alias() + QLatin1Char(' '));
     m_dateText->setText(m_release->releaseDate().toUTC().date().toString(Qt::ISODate));
     if (!m_editing)
