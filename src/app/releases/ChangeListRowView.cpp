@@ -14,6 +14,7 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "releases/ReleaseEdits.h"
+#include "style/AccessibleRow.h"
 #include "style/ColorRegistry.h"
 #include "style/Fonts.h"
 #include "style/MenuButtonAccessible.h"
@@ -409,7 +410,7 @@ void ChangeListRowView::applySubject()
     if (subject == m_subject)
         return;
     m_subject = subject;
-    setAccessibleName(subject);
+    AccessibleRow::setSubject(this, subject);
     QList<QAbstractButton *> controls{m_selected, m_typeMenu, m_categoryMenu, m_tagMenu, m_eye, m_trash};
     for (QToolButton *remove : std::as_const(m_tagRemoveButtons))
         controls.append(remove);

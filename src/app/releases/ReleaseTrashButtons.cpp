@@ -6,6 +6,7 @@
 #include "model/Changelog.h"
 #include "model/Release.h"
 #include "releases/ReleaseEdits.h"
+#include "style/AccessibleRow.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ ReleaseTrashButtons::ReleaseTrashButtons(std::shared_ptr<Changelog> changelog, R
     layout->addLayout(row);
     // Every release in the trash has the two buttons: each says its release.
     const QString subject = m_release->unreleased() ? tr("Unreleased") : tr("Release %1").arg(m_release->versionString());
-    setAccessibleName(subject);
+    AccessibleRow::setSubject(this, subject);
     m_delete->setAccessibleDescription(subject);
     m_undo->setAccessibleDescription(subject);
     // Deferred: the buttons' own row goes away with what they do.
