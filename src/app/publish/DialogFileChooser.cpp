@@ -1,5 +1,6 @@
 #include "DialogFileChooser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -47,6 +48,22 @@ void prepare(QFileDialog &dialog, const ChooserRequest &request)
     dialog.setSizeGripEnabled(true);
 }
 
+// Closes the popups still open over a dialog that has just closed, such as
+// the completion list of its name field when Return confirmed a typed name.
+// While a popup is open, the application disregards the window manager's
+// activation of the window below, and it is not sent again: that window
+// would then show active with no control taking the keyboard.
+void closePopupsLeftOpen()
+{
+    QWidget *closed = nullptr;
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (popup == closed)
+            return;
+        popup->close();
+        closed = popup;
+    }
+}
+
 // Runs the dialog and gives the window that opened it the keyboard back once
 // it closes, chosen or cancelled: some platforms leave that to the window
 // manager, which may activate another window or none, and what the caller
@@ -54,6 +71,8 @@ void prepare(QFileDialog &dialog, const ChooserRequest &request)
 int run(QFileDialog &dialog)
 {
     const QPointer<QWidget> opener = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    // Before any event of the window system is handled after the dialog hid.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, &closePopupsLeftOpen);
     const int result = dialog.exec();
     if (opener && opener->isVisible())
         opener->activateWindow();

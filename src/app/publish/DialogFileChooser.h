@@ -10,7 +10,9 @@ namespace tq {
 
 // The application's file and folder choosers: modal Qt file dialogs over the
 // given window. When a dialog closes, chosen or cancelled, that window is
-// made active again; the focus it had comes back with it.
+// made active again; the focus it had comes back with it. A popup of the
+// dialog still open then (the name field's completion list, when Return
+// confirms a typed name) closes with it.
 class DialogFileChooser : public FileChooser
 {
 public:

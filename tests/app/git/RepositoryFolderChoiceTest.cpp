@@ -3,6 +3,11 @@
 // "Repository": whichever way the chooser closes, the document window has
 // the keyboard again, in the selector when it shows and on the control that
 // opened the chooser otherwise.
+//
+// A window manager decides when a window gets the keyboard back from a
+// dialog, so these tests run on X11 with one: on $DISPLAY, or on an Xvfb
+// with Openbox started here (see main below). Without either they run on
+// the offscreen platform.
 
 #include "git/CommitSelector.h"
 #include "git/GitExtension.h"
@@ -25,10 +30,17 @@
 
 #include "ReflogFixture.h"
 #include "TabChain.h"
+#include "WindowManager.h"
+#include "XServer.h"
+
+#include "platform/EnglishPlurals.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -69,6 +82,35 @@ void whenDialogOpens(const std::optional<QString> &folder)
     timer->start();
 }
 
+// Types `folder` into the open dialog's name field and confirms it with
+// Return, as a user does; the field's completion list is then still open
+// when the dialog closes.
+void typeWhenDialogOpens(const QString &folder)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, folder]() {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!field || !dialog->isActiveWindow())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field, folder);
+            // The list offers the typed folder once the dialog has read its
+            // parent folder.
+            static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+            QTest::keyClick(field, Qt::Key_Return);
+            return;
+        }
+    });
+    timer->start();
+}
+
 class RepositoryFolderChoiceTest : public ::testing::Test
 {
 protected:
@@ -80,6 +122,8 @@ protected:
         registerReleasesExtension();
         registerGitExtension();
         m_repository.writeLines({test::reflogLine(test::commitHash(1), QStringLiteral("commit: ✨feat(ui): new toolbar"))});
+        m_otherRepository.writeLines({test::reflogLine(test::commitHash(2), QStringLiteral("commit: 🐛fix(api): empty reply")),
+                                      test::reflogLine(test::commitHash(3), QStringLiteral("commit: 📝docs: usage"))});
         m_controller = std::make_unique<DocumentController>(m_factory, m_dialogs, m_shared, m_recovery.path());
         m_window = m_controller->newDocument();
         m_window->show();
@@ -102,7 +146,24 @@ protected:
         return nullptr;
     }
 
+    // Whether `widget` is one of the selector's controls: in the panel, or
+    // one of the buttons it put in the toolbar.
+    static bool isSelectorControl(const CommitSelector *selector, const QWidget *widget)
+    {
+        if (!selector || !widget)
+            return false;
+        if (selector->isAncestorOf(widget))
+            return true;
+        QToolBar *toolBar = selector->window()->findChild<QToolBar *>();
+        for (QAction *action : {selector->repositoryAction(), selector->closeAction()}) {
+            if (action && toolBar && toolBar->widgetForAction(action) == widget)
+                return true;
+        }
+        return false;
+    }
+
     test::RepositoryFolder m_repository;
+    test::RepositoryFolder m_otherRepository;
     QTemporaryDir m_recovery;
     ModelDocumentFactory m_factory;
     WidgetDialogs m_dialogs;
@@ -202,4 +263,81 @@ TEST_F(RepositoryFolderChoiceTest, TheSelectorShownBeforeTheWindowIsActiveGetsTh
     ASSERT_TRUE(focus);
     // The first control: the change's, not the list that holds it.
     EXPECT_TRUE(selector->changeRows().constFirst()->isAncestorOf(focus)) << test::described({focus});
+}
+
+// A folder typed into the chooser and confirmed with Return, first from the
+// release editor's commit button of a document without a repository, then
+// from "Repository" again and again, alternating two repositories: each time
+// a control of the selector, refreshed for the chosen repository, has the
+// keyboard, and Tab moves on from it.
+TEST_F(RepositoryFolderChoiceTest, EveryTypedChoiceLeavesTheKeyboardInTheSelector)
+{
+    QApplication::setActiveWindow(m_window);
+    if (!QTest::qWaitForWindowActive(m_window))
+        GTEST_SKIP() << "the platform activates no window";
+    auto *panel = qobject_cast<ChangesManagerView *>(m_window->panelWidget());
+    ASSERT_TRUE(panel && panel->editor());
+    QWidget *opener = panel->editor()->commitButton();
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), opener);
+
+    for (int round = 0; round < 7; ++round) {
+        const test::RepositoryFolder &chosen = round % 2 ? m_otherRepository : m_repository;
+        const qsizetype commits = round % 2 ? 2 : 1;
+        SCOPED_TRACE("choice " + std::to_string(round + 1) + (round == 0 ? " from the commit button" : " from Repository"));
+        if (round > 0) {
+            opener = repositoryButton();
+            ASSERT_TRUE(opener);
+            opener->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), opener);
+        }
+        typeWhenDialogOpens(chosen.path());
+        // "Repository" takes Return; the commit button, a tool button, Space.
+        QTest::keyClick(opener, round == 0 ? Qt::Key_Space : Qt::Key_Return);
+
+        ASSERT_EQ(m_window->shownPanel(), Panel::CommitSelector);
+        const auto selector = QPointer<CommitSelector>(qobject_cast<CommitSelector *>(m_window->panelWidget()));
+        ASSERT_TRUE(selector);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return selector && selector->pathText() == chosen.headPath() && selector->shownCommits().size() == commits;
+        }, 20000));
+        const bool focused = QTest::qWaitFor([&] { return isSelectorControl(selector, QApplication::focusWidget()); }, 5000);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << test::described({focus});
+
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        EXPECT_NE(next, focus);
+        EXPECT_TRUE(next && next->window() == m_window) << test::described({next});
+    }
+}
+
+int main(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    // An X server of our own gets a window manager of our own; $DISPLAY is
+    // taken as a desktop that has one. Listing the tests needs neither.
+    const bool ownServer = qEnvironmentVariableIsEmpty("DISPLAY");
+    tq::bench::XServer xServer;
+    tq::test::WindowManager windowManager;
+    const bool haveX = !listing && xServer.ensure() && (!ownServer || windowManager.start());
+    qputenv("QT_QPA_PLATFORM", haveX ? "xcb" : "offscreen");
+    // QtWebEngine runs headless here: no sandbox (tests may run as root), no GPU.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (settingsDir.path() + QStringLiteral("/data")).toUtf8());
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    tq::EnglishPlurals::install();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
