@@ -1,6 +1,5 @@
 #include "CommitRowView.h"
 
-
 #include "git/GitCommit.h"
 #include "model/Category.h"
 #include "releases/TypeLabelView.h"
@@ -10,6 +9,8 @@
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFrame>
@@ -98,6 +99,7 @@ CommitRowView::CommitRowView(QWidget *parent) : QWidget(parent)
 
 void CommitRowView::setCommit(const GitCommitPtr &commit)
 {
+    const bool another = commit != m_commit;
     m_commit = commit;
     if (!commit)
         return;
@@ -119,7 +121,26 @@ void CommitRowView::setCommit(const GitCommitPtr &commit)
     }
     const QString name = commit->commitID() + QLatin1Char(' ') + commit->commitMessage();
     setAccessibleName(name);
-    m_create->setAccessibleName(tr("Create it") + QStringLiteral(": ") + commit->commitCategory());
+    // Each row's controls name the commit they act on: the same controls
+    // stand on every row, and the keyboard reaches them one by one.
+    const QString subject = commit->commitMessage().trimmed();
+    m_import->setAccessibleName(tr("Import “%1”").arg(subject));
+    m_create->setAccessibleName(commit->commitCategory().isEmpty()
+                                    ? tr("Create it, for “%1”").arg(subject)
+                                    : tr("Create it: %1, for “%2”").arg(commit->commitCategory(), subject));
+    if (another)
+        announceFocusedControl();
+}
+
+void CommitRowView::announceFocusedControl()
+{
+    // The focused control now acts on another commit (the row was recycled
+    // for it): assistive technology reads it again as if newly focused.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    QAccessibleEvent event(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString CommitRowView::idText() const { return m_id->text(); }

@@ -24,6 +24,9 @@ public:
     explicit CommitRowView(QWidget *parent = nullptr);
 
     // Shows `commit`; the "Create it" switch then edits its useCategory().
+    // The import button and the switch are named for the commit's subject;
+    // when the row takes another commit while one of them has the focus,
+    // assistive technology is told that control is focused anew.
     void setCommit(const GitCommitPtr &commit);
     const GitCommitPtr &commit() const { return m_commit; }
 
@@ -41,6 +44,7 @@ protected:
 
 private:
     void applyColors();
+    void announceFocusedControl();
 
     GitCommitPtr m_commit;
     QToolButton *m_import = nullptr;

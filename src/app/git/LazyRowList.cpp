@@ -70,18 +70,45 @@ void LazyRowList::layoutRows()
         m_rows.append(row);
     }
     const bool rebind = first != m_first;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    for (int i = 0; i < visible; ++i) {
         QWidget *row = m_rows[i];
-        if (i >= visible) {
-            row->hide();
-            continue;
-        }
         if (rebind)
             m_binder(row, first + i);
         row->setGeometry(0, (first + i) * m_rowHeight - offset, viewport()->width(), m_rowHeight);
         row->show();
     }
     m_first = first;
+    // The rows past the end go; the focus does not go with them.
+    QWidget *focus = window()->focusWidget();
+    for (int i = visible; i < m_rows.size(); ++i) {
+        if (focus && m_rows[i]->isAncestorOf(focus)) {
+            keepFocusFrom(m_rows[i], focus, visible > 0 ? m_rows[visible - 1] : nullptr);
+            focus = nullptr;
+        }
+        m_rows[i]->hide();
+    }
+}
+
+void LazyRowList::keepFocusFrom(QWidget *leaving, QWidget *focus, QWidget *last)
+{
+    if (!last) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Rows come from one factory: the same control sits at the same place
+    // among a row's children.
+    const QList<QWidget *> from = leaving->findChildren<QWidget *>();
+    QList<QWidget *> to = last->findChildren<QWidget *>();
+    const qsizetype at = from.indexOf(focus);
+    if (at >= 0 && at < to.size())
+        to.move(at, 0);
+    for (QWidget *candidate : std::as_const(to)) {
+        if ((candidate->focusPolicy() & Qt::TabFocus) && candidate->isEnabled() && candidate->isVisibleTo(last)) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tq

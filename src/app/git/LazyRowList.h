@@ -21,7 +21,10 @@ public:
 
     LazyRowList(int rowHeight, Factory factory, Binder binder, QWidget *parent = nullptr);
 
-    // Sets the number of entries and binds every visible row again.
+    // Sets the number of entries and binds every visible row again. When
+    // the entry under the focus is gone past the new end, the focus moves to
+    // the same control of the last entry shown, or to the list when it is
+    // empty.
     void setCount(int count);
     int count() const { return m_count; }
     int rowHeight() const { return m_rowHeight; }
@@ -37,6 +40,8 @@ protected:
 
 private:
     void layoutRows();
+    // Gives the focus in the row `leaving` to its counterpart in `last`.
+    void keepFocusFrom(QWidget *leaving, QWidget *focus, QWidget *last);
 
     int m_rowHeight;
     Factory m_factory;

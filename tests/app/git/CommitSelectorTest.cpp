@@ -23,6 +23,7 @@
 #include "ReflogFixture.h"
 #include "TabChain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -37,6 +38,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +49,46 @@
 using namespace tq;
 
 namespace {
+
+// What a screen reader is told while it lives: accessibility is on, as a
+// screen reader turns it on through the platform, and the controls announced
+// as focused are noted. A focus event makes a screen reader read a control
+// anew, even when its name is the one it had.
+class AccessibilityEvents
+{
+public:
+    AccessibilityEvents()
+    {
+        s_current = this;
+        QAccessible::installUpdateHandler(&AccessibilityEvents::note);
+        if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(true);
+    }
+    ~AccessibilityEvents()
+    {
+        if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        s_current = nullptr;
+    }
+
+    QList<QPointer<QObject>> focused;
+
+private:
+    static void note(QAccessibleEvent *event)
+    {
+        if (s_current && event->type() == QAccessible::Focus)
+            s_current->focused.append(event->object());
+    }
+    static inline AccessibilityEvents *s_current = nullptr;
+};
+
+// What a screen reader reads at a control: its name and description.
+QString readAt(QWidget *widget)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    return node ? node->text(QAccessible::Name) + QLatin1Char('\n') + node->text(QAccessible::Description) : QString();
+}
 
 class CommitSelectorTest : public ::testing::Test
 {
@@ -417,6 +462,84 @@ TEST_F(CommitSelectorTest, TabGoesOnceAroundThePanelAndShiftTabTheSameWayBack)
     std::reverse(back.begin(), back.end());
     ASSERT_EQ(QApplication::focusWidget(), repository);
     EXPECT_EQ(test::tabRound(Qt::Key_Backtab, 300), back);
+}
+
+// Every commit row has the same import button and "Create it" switch: each
+// names the commit it acts on, so the rows can be told apart by ear.
+TEST_F(CommitSelectorTest, EachRowsControlsNameTheirCommit)
+{
+    loadRepository();
+    auto selector = makeSelector();
+    ASSERT_EQ(selector->shownCommits().size(), 3);
+    for (const char *control : {"import button", "Create it switch"}) {
+        SCOPED_TRACE(control);
+        const bool import = std::string(control) == "import button";
+        QStringList read;
+        for (int i = 0; i < 3; ++i) {
+            CommitRowView *row = commitRow(*selector, i);
+            ASSERT_TRUE(row);
+            QWidget *widget = import ? static_cast<QWidget *>(row->importButton()) : row->createSwitch();
+            // A linked commit has no switch.
+            if (!widget->isVisibleTo(row))
+                continue;
+            read.append(readAt(widget));
+            EXPECT_TRUE(read.constLast().contains(row->commit()->commitMessage().trimmed())) << read.constLast().toStdString();
+        }
+        EXPECT_GE(read.size(), 2);
+        read.removeDuplicates();
+        EXPECT_EQ(read.size(), import ? 3 : 2) << read.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// Space on a focused import button: the commit goes, and the focus stays on
+// a control that names a commit still listed, the one above after the last
+// and the next one otherwise, even one of the same subject; a screen reader
+// is told of it.
+TEST_F(CommitSelectorTest, AfterAnImportTheFocusNamesACommitStillListed)
+{
+    m_repository.writeLines({
+        test::reflogLine(test::commitHash(1), QStringLiteral("commit: ✨feat(ui): new toolbar")),
+        test::reflogLine(test::commitHash(5), QStringLiteral("commit: 🐞fix: typo")),
+        test::reflogLine(test::commitHash(6), QStringLiteral("commit: 🐞fix: typo")),
+    });
+    loadRepository();
+    auto selector = makeSelector(Host::Window);
+    QApplication::setActiveWindow(m_window.get());
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        GTEST_SKIP() << "the platform activates no window";
+    ASSERT_EQ(selector->shownCommits().size(), 3);
+    const struct {
+        int imported;
+        const char *what;
+    } cases[] = {
+        {2, "the last commit"},
+        {0, "a commit followed by one of the same subject"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CommitRowView *row = commitRow(*selector, c.imported);
+        ASSERT_TRUE(row);
+        const GitCommitPtr commit = row->commit();
+        row->importButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), row->importButton());
+
+        AccessibilityEvents events;
+        ASSERT_TRUE(QAccessible::isActive());
+        QTest::keyClick(row->importButton(), Qt::Key_Space);
+        ASSERT_FALSE(selector->shownCommits().contains(commit));
+
+        QWidget *focus = QApplication::focusWidget();
+        CommitRowView *focusedRow = nullptr;
+        for (int i = 0; i < selector->shownCommits().size(); ++i) {
+            if (focus && commitRow(*selector, i) && commitRow(*selector, i)->isAncestorOf(focus))
+                focusedRow = commitRow(*selector, i);
+        }
+        ASSERT_TRUE(focusedRow) << test::described({focus});
+        ASSERT_NE(focusedRow->commit(), commit);
+        const QString read = readAt(focus);
+        EXPECT_TRUE(read.contains(focusedRow->commit()->commitMessage().trimmed())) << read.toStdString();
+        EXPECT_TRUE(events.focused.contains(focus)) << read.toStdString();
+    }
 }
 
 // A keyboard user reaches "Repository" with Shift+Tab from the changes, sees
