@@ -6,6 +6,7 @@
 #include "style/Appearance.h"
 #include "style/PlainToolTip.h"
 #include "style/ColorRegistry.h"
+#include "style/AccessibleRow.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 
@@ -120,7 +121,7 @@ void CommitRowView::setCommit(const GitCommitPtr &commit)
         m_create->setChecked(commit->useCategory());
     }
     const QString name = commit->commitID() + QLatin1Char(' ') + commit->commitMessage();
-    setAccessibleName(name);
+    AccessibleRow::setSubject(this, name);
     // Each row's controls name the commit they act on: the same controls
     // stand on every row, and the keyboard reaches them one by one.
     const QString subject = commit->commitMessage().trimmed();

@@ -178,11 +178,6 @@ bool CommitSelector::eventFilter(QObject *watched, QEvent *event)
         closeSelector();
         return true;
     }
-    // A tool button takes Space only.
-    if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        button->click();
-        return true;
-    }
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
         followReading();
     return QWidget::eventFilter(watched, event);

@@ -27,6 +27,7 @@
 #include "shell/PanelFactory.h"
 #include "shell/SharedState.h"
 #include "shell/UserDialogs.h"
+#include "style/Appearance.h"
 
 #include "ReflogFixture.h"
 #include "TabChain.h"
@@ -119,6 +120,8 @@ protected:
         UserDefaults::standard().clear();
         UserDefaults::standard().setLastUsedPanel(int(Panel::Changes));
         UserDefaults::standard().setLastUsedAppBuild(std::numeric_limits<qint32>::max()); // no release notes
+        // The application's style, with its keys for buttons, as at a launch.
+        Appearance::instance().applyStoredTheme();
         registerReleasesExtension();
         registerGitExtension();
         m_repository.writeLines({test::reflogLine(test::commitHash(1), QStringLiteral("commit: ✨feat(ui): new toolbar"))});
