@@ -17,6 +17,7 @@
 #include "shell/ToolBarTitle.h"
 #include "style/Appearance.h"
 #include "style/ColorRegistry.h"
+#include "style/FocusOrder.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 #include "style/TQTextFieldStyle.h"
@@ -265,6 +266,14 @@ void ConfigManagerView::buildToolBar()
                  m_services.switchPanel(panel);
          }))
         m_toolBarActions.append(action);
+}
+
+bool ConfigManagerView::focusNextPrevChild(bool next)
+{
+    // Rows come, go and re-sort (categories, tags, translations): Tab goes
+    // through them as they are shown now.
+    FocusOrder::followReading(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 QList<QAction *> ConfigManagerView::toolBarActions() const

@@ -34,6 +34,9 @@ class VocabularyEditorView;
 //
 // Every edit is written into the configuration at once and marks the
 // document as edited; Undo in a field acts on that field's own history.
+// Tab goes through the controls in the order they are shown, also after
+// rows were added, removed or re-sorted, and each column scrolls to show
+// the control that gets the focus.
 class ConfigManagerView : public QWidget
 {
     Q_OBJECT
@@ -73,6 +76,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildForm();

@@ -9,6 +9,7 @@
 #include "model/Tag.h"
 #include "platform/Logger.h"
 #include "style/ColorRegistry.h"
+#include "style/FocusOrder.h"
 #include "style/Fonts.h"
 #include "style/SymbolIcon.h"
 
@@ -117,6 +118,7 @@ void VocabularyEditorView::sync()
 
     QList<VocabularyRowView *> rows;
     QList<VocabularyRowView *> old = m_rows;
+    bool placed = false;
     for (const VocabularyItem &item : items) {
         const auto found = std::find_if(old.begin(), old.end(), [&item](VocabularyRowView *row) { return row->item() == item; });
         if (found != old.end()) {
@@ -127,6 +129,7 @@ void VocabularyEditorView::sync()
         auto *row = new VocabularyRowView(m_changelog, item, m_trash, this);
         connect(row, &VocabularyRowView::editingFinished, this, &VocabularyEditorView::sync);
         rows.append(row);
+        placed = true;
     }
     for (VocabularyRowView *gone : old) {
         gone->hide();
@@ -152,10 +155,15 @@ void VocabularyEditorView::sync()
         if (m_rowsLayout->indexOf(row) != i) {
             m_rowsLayout->removeWidget(row);
             m_rowsLayout->insertWidget(i, row);
+            placed = true;
         }
         row->show();
         row->refresh();
     }
+    // Rows made after the window was up, or moved: Tab goes through them
+    // in the order they are shown.
+    if (placed)
+        FocusOrder::followReading(this);
     const qsizetype count = storedCount();
     if (count != m_lastCount) {
         m_lastCount = count;

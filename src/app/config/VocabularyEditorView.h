@@ -22,7 +22,8 @@ class VocabularyRowView;
 //
 // It follows the changelog's signals: new entries get rows, removed ones lose
 // them, and the order is brought up to date whenever no title is being
-// edited (so a row does not move under the user's typing).
+// edited (so a row does not move under the user's typing). Tab goes through
+// the rows in the order they are shown, also after they moved.
 class VocabularyEditorView : public QWidget
 {
     Q_OBJECT

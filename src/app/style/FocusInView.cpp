@@ -45,15 +45,40 @@ void FocusInView::reveal(QWidget *widget)
 
 bool FocusInView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize) && m_followed && watched->isWidgetType()) {
+        follow(static_cast<QWidget *>(watched));
+        return false;
+    }
+    if (type != QEvent::FocusIn || !watched->isWidgetType())
         return false;
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-        return false;
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget == QApplication::focusWidget())
+    if (reason == Qt::MouseFocusReason) {
+        m_followed = nullptr;
+        return false;
+    }
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
+    if (widget == QApplication::focusWidget()) {
+        m_followed = widget;
         reveal(widget);
+    }
     return false;
+}
+
+void FocusInView::follow(const QWidget *moved)
+{
+    QWidget *followed = m_followed;
+    if (followed != QApplication::focusWidget() || moved->isWindow()
+        || (moved != followed && !moved->isAncestorOf(followed)))
+        return;
+    // What a scroll area scrolls moves when it scrolls.
+    const QWidget *holder = moved->parentWidget();
+    const auto *area = holder ? qobject_cast<const QAbstractScrollArea *>(holder->parentWidget()) : nullptr;
+    if (area && area->viewport() == holder)
+        return;
+    reveal(followed);
 }
 
 } // namespace tq

@@ -18,12 +18,14 @@
 #include "model/Release.h"
 #include "model/Tag.h"
 #include "shell/TrashShowState.h"
+#include "style/FocusInView.h"
 
 #include "LogCapture.h"
 #include "SqueezedParts.h"
 #include "TabChain.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -43,9 +45,18 @@ namespace {
 
 const QString kSend = QStringLiteral("📡 changelog objectWillChange send");
 
+// Keeps the focused control in view, as the application's style does, for
+// as long as it lives.
+struct FocusKeptInView
+{
+    FocusKeptInView() { FocusInView::install(); }
+    ~FocusKeptInView() { FocusInView::uninstall(); }
+};
+
 // A configuration panel in a shown, active window.
 struct PanelFixture
 {
+    FocusKeptInView focusInView;
     std::shared_ptr<Changelog> changelog = std::make_shared<Changelog>();
     TrashShowState trash;
     QWidget window;
@@ -583,6 +594,158 @@ TEST(ConfigManagerView, RowsKeepTheirHeightWhenTheColumnsOverflow)
         }
         const QStringList squeezed = test::squeezedParts(*panel.view);
         EXPECT_TRUE(squeezed.isEmpty()) << qPrintable(squeezed.join(QLatin1Char('\n')));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+namespace {
+
+// Twelve categories and twelve tags, each in German and French: more than
+// the vocabulary column shows at once.
+void fillVocabularies(Changelog &changelog)
+{
+    const auto translations = [](const QString &title) {
+        return LocalizationList{Localization::create(QStringLiteral("de"), QStringLiteral("DE ") + title),
+                                Localization::create(QStringLiteral("fr"), QStringLiteral("FR ") + title)};
+    };
+    QList<CategoryPtr> categories;
+    QList<TagPtr> tags;
+    for (int i = 0; i < 12; ++i) {
+        const QString category = QStringLiteral("Category %1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString tag = QStringLiteral("Tag %1").arg(i, 2, 10, QLatin1Char('0'));
+        categories.append(Category::create(category, translations(category)));
+        tags.append(Tag::create(tag, translations(tag)));
+    }
+    changelog.config()->setCategoryList(categories);
+    changelog.config()->setTagList(tags);
+    emit changelog.contentChanged();
+}
+
+// The scrolled column that shows `widget`, when it is inside one's content.
+QScrollArea *columnOf(const QWidget *widget)
+{
+    QScrollArea *area = test::scrollAreaAround(widget);
+    return area && area->widget() && area->widget()->isAncestorOf(widget) ? area : nullptr;
+}
+
+// Where `widget` is within its column's content.
+QRect placeInColumn(const QWidget *widget, const QScrollArea *column)
+{
+    return {widget->mapTo(column->widget(), QPoint(0, 0)), widget->size()};
+}
+
+// Where the focused control lies outside its column's visible part, else
+// empty.
+QString focusOutOfView()
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QScrollArea *column = focus ? columnOf(focus) : nullptr;
+    if (!column)
+        return {};
+    const QRect shown(focus->mapTo(column->viewport(), QPoint(0, 0)), focus->size());
+    if (column->viewport()->rect().contains(shown))
+        return {};
+    return QStringLiteral("%1 at %2,%3 in a column %4 high")
+        .arg(QString::fromStdString(test::described({focus})))
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(column->viewport()->height());
+}
+
+// Types `text` over the title of a vocabulary row, opened by keyboard, and
+// leaves it with Tab: the control Tab reaches is shown where the row is
+// now.
+void retitle(VocabularyRowView *row, const QString &text)
+{
+    if (!row->isEditing()) {
+        row->titleLabel()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->titleLabel(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->titleField()->hasFocus(); }, 2000));
+    row->titleField()->selectAll();
+    QTest::keyClicks(row->titleField(), text);
+    QTest::keyClick(row->titleField(), Qt::Key_Tab);
+    // The title is shown again once the rows are re-sorted; then they are
+    // laid out.
+    ASSERT_TRUE(QTest::qWaitFor([row] { return row->titleLabel()->isVisible(); }, 2000));
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(QApplication::focusWidget(), row->languageChooser());
+    const QString outside = focusOutOfView();
+    EXPECT_TRUE(outside.isEmpty()) << qPrintable(outside);
+}
+
+} // namespace
+
+// Rows that move when the vocabularies re-sort keep Tab in the order they
+// are shown, and every control Tab reaches is scrolled into its column's
+// visible part.
+TEST(ConfigManagerView, TabFollowsResortedRowsAndShowsTheFocusedControl)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    PanelFixture panel;
+    fillVocabularies(*panel.changelog);
+    const ConfigPtr config = panel.changelog->config();
+    VocabularyEditorView *categories = panel.view->categoryEditor();
+    VocabularyEditorView *tags = panel.view->tagEditor();
+
+    // A category added with "Add" sorts last once its title is typed.
+    categories->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(categories->addButton(), Qt::Key_Space);
+    ASSERT_EQ(config->categoryList().size(), 13);
+    VocabularyRowView *added = nullptr;
+    for (VocabularyRowView *row : categories->rows()) {
+        if (row->item() == VocabularyItem(config->categoryList().last()))
+            added = row;
+    }
+    ASSERT_NE(added, nullptr);
+    retitle(added, QStringLiteral("Security"));
+    ASSERT_EQ(categories->rows().last(), added);
+    // A tag renamed so that it sorts first.
+    VocabularyRowView *renamed = tags->rows().at(7);
+    retitle(renamed, QStringLiteral("API"));
+    ASSERT_EQ(tags->rows().first(), renamed);
+
+    panel.view->appNameField()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> reached{QApplication::focusWidget()};
+    QStringList hidden;
+    for (int i = 0; i < 400; ++i) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from, Qt::Key_Tab);
+        if (test::inWebView(from))
+            static_cast<void>(QTest::qWaitFor([from] { return QApplication::focusWidget() != from; }, 5000));
+        QWidget *to = QApplication::focusWidget();
+        if (!to || reached.contains(to))
+            break;
+        reached.append(to);
+        if (const QString outside = focusOutOfView(); !outside.isEmpty())
+            hidden.append(outside);
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << qPrintable(hidden.join(QLatin1Char('\n')));
+
+    // Within each column, each control Tab reaches is below the one before
+    // or to its right on the same line.
+    QHash<const QScrollArea *, QWidget *> previous;
+    QStringList upwards;
+    for (QWidget *widget : std::as_const(reached)) {
+        const QScrollArea *column = columnOf(widget);
+        if (!column)
+            continue;
+        if (QWidget *before = previous.value(column)) {
+            const QRect a = placeInColumn(before, column);
+            const QRect b = placeInColumn(widget, column);
+            const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+            if (b.bottom() <= a.top() || (sameLine && b.left() < a.left()))
+                upwards.append(QString::fromStdString(test::described({before, widget})));
+        }
+        previous.insert(column, widget);
+    }
+    EXPECT_TRUE(upwards.isEmpty()) << qPrintable(upwards.join(QLatin1Char('\n')));
+    // The moved rows were reached, each control of theirs.
+    for (VocabularyRowView *row : {added, renamed}) {
+        EXPECT_TRUE(reached.contains(row->titleLabel()));
+        EXPECT_TRUE(reached.contains(row->languageChooser()));
+        EXPECT_TRUE(reached.contains(row->trashButton()));
     }
     QLocale::setDefault(QLocale::c());
 }
