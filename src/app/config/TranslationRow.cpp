@@ -8,6 +8,7 @@
 #include "platform/Logger.h"
 #include "style/SymbolIcon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,7 +40,10 @@ TranslationRow::TranslationRow(std::shared_ptr<Changelog> changelog, Localizatio
     m_trash = new QToolButton(this);
     m_trash->setObjectName(QStringLiteral("delete-translation-button"));
     m_trash->setAutoRaise(true);
-    m_trash->setFocusPolicy(Qt::NoFocus); // the text control keeps the focus
+    // Tab reaches it from the text control, and a click gives it the focus
+    // (so that the line stays open until the click is done).
+    m_trash->setFocusPolicy(Qt::StrongFocus);
+    m_trash->installEventFilter(this);
     m_trash->setIconSize(QSize(16, 16));
     m_trash->setToolTip(tr("Move the entry to the trash. Press '%1' to show items in trash. Press '%2' to hide.")
                             .arg(QKeySequence(Qt::ALT | Qt::Key_Z).toString(QKeySequence::NativeText),
@@ -134,18 +138,36 @@ void TranslationRow::startEditing()
 void TranslationRow::controlFocusChanged(bool hasFocus)
 {
     focusChanged(hasFocus);
-    if (hasFocus)
-        return;
+    if (!hasFocus)
+        closeUnlessFocused();
+}
+
+bool TranslationRow::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && m_control && (focus == m_control || focus == m_trash || m_control->isAncestorOf(focus));
+}
+
+void TranslationRow::closeUnlessFocused()
+{
     // On the next turn of the event loop: the focus may be leaving because
-    // the window is being torn down, when no widget may be made.
+    // the window is being torn down, when no widget may be made; or it may be
+    // passing between the text control and the trash button.
     QPointer<TranslationRow> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self && self->m_control && !self->m_control->hasFocus())
+            if (self && self->m_control && !self->holdsFocus())
                 self->setEditing(false);
         },
         Qt::QueuedConnection);
+}
+
+bool TranslationRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_trash && event->type() == QEvent::FocusOut)
+        closeUnlessFocused();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TranslationRow::setEditing(bool editing)
@@ -174,11 +196,14 @@ void TranslationRow::rebuild()
     m_badge->setMuted(m_editing);
     m_trash->setVisible(m_editing);
     setCursor(m_editing ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    setFocusPolicy(m_editing ? Qt::NoFocus : Qt::StrongFocus);
 
     if (m_editing) {
         m_control = makeControl();
         m_body = m_control;
+        // Tab goes from where the row stood to the text control and on to
+        // the trash button (a control made now would come last).
+        QWidget::setTabOrder(this, m_control);
+        QWidget::setTabOrder(m_control, m_trash);
     } else if (isEmptyText()) {
         auto *empty = new QWidget(this);
         auto *row = new QHBoxLayout(empty);
@@ -195,6 +220,7 @@ void TranslationRow::rebuild()
         m_body = makeDisplay();
         m_body->setToolTip(tr("👆 Click to edit"));
     }
+    setFocusPolicy(m_editing ? Qt::NoFocus : Qt::StrongFocus);
     m_layout->insertWidget(1, m_body, 1);
     m_body->show();
     updateIcons();

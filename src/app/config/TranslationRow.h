@@ -18,9 +18,12 @@ class LanguageBadge;
 
 // What the two translation rows share (LocalizationView for plain text,
 // LocalizationRTFDView for rich text): the language badge, a display mode
-// that shows the text until the row is clicked, an editing mode with the text
-// control and the trash button until the control loses the focus, and the
-// trash button's call of the editor's action followed by contentChanged().
+// that shows the text until the row is clicked (or Return or Space is
+// pressed on it), an editing mode with the text control and the trash button
+// until the focus leaves both, and the trash button's call of the editor's
+// action followed by contentChanged(). Tab goes from the text control to the
+// trash button, and a click on the button gives it the focus, so the line
+// stays open until the click is done.
 //
 // Typing goes straight into the translation; the pause that tells the
 // document belongs to TranslationEdits (the document's), so an edit is never
@@ -86,6 +89,7 @@ protected:
     Changelog &changelog() const { return *m_changelog; }
     std::shared_ptr<Changelog> changelogPtr() const { return m_changelog; }
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -95,6 +99,10 @@ private:
     bool reshowBody();
     void watchLocalization();
     void setEditing(bool editing);
+    // Whether the text control or the trash button has the focus.
+    bool holdsFocus() const;
+    // Ends editing on the next turn unless the focus is still in the line.
+    void closeUnlessFocused();
     void moveToTrash();
     void updateIcons();
 
