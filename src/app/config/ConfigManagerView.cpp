@@ -211,8 +211,7 @@ QWidget *ConfigManagerView::buildTranslations(bool title)
         section);
     if (title)
         chooser->setObjectName(QStringLiteral("language-chooser-config-view"));
-    chooser->setAccessibleDescription(title ? tr("Adds a translation of the title")
-                                            : tr("Adds a translation of the subtitle"));
+    chooser->setSubject(title ? tr("the title") : tr("the subtitle"));
     header->addWidget(chooser);
     column->addLayout(header);
 

@@ -107,8 +107,21 @@ void LanguageChooserView::refresh()
     setToolButtonStyle(adds ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     setIcon(SymbolIcon::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
     const QString name = adds ? languageDisplayName(offered).value_or(offered) : QString();
-    setAccessibleName(adds ? tr("Add %1 translation").arg(name) : tr("Add translation"));
-    setAccessibleDescription(tr("Click to add the next missing translation; open the menu to choose a language."));
+    const QString accessible = adds ? tr("Add %1 translation").arg(name) : tr("Add translation");
+    if (accessibleName() != accessible)
+        setAccessibleName(accessible);
+    const QString help = tr("Click to add the next missing translation; open the menu to choose a language.");
+    const QString description = m_subject.isEmpty() ? help : tr("Adds a translation of %1. %2").arg(m_subject, help);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+}
+
+void LanguageChooserView::setSubject(const QString &subject)
+{
+    if (subject == m_subject)
+        return;
+    m_subject = subject;
+    refresh();
 }
 
 void LanguageChooserView::rebuildMenu()

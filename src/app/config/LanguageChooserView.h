@@ -55,6 +55,11 @@ public:
     // What a menu entry does; a code that is not choosable does nothing.
     void chooseLanguage(const QString &code);
 
+    // What the chooser adds translations of, as assistive technology reads
+    // it with the chooser ("the title", "the category Security"), so that
+    // the choosers of an editor's rows can be told apart; empty by default.
+    void setSubject(const QString &subject);
+
     // Redraws the label (and the menu, when it is open next).
     void refresh();
 
@@ -76,6 +81,7 @@ private:
     std::shared_ptr<Changelog> m_changelog;
     TranslationsGetter m_translations;
     LocalizationAction m_action;
+    QString m_subject;
 };
 
 } // namespace tq

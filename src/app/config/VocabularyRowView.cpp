@@ -198,6 +198,20 @@ void VocabularyRowView::refresh()
         m_titleField->setText(title);
     m_trash->setEnabled(!m_item.isUsed(*m_changelog));
     m_chooser->refresh();
+    updateNames(title);
+}
+
+void VocabularyRowView::updateNames(const QString &title)
+{
+    // The controls every row repeats name the entry they act on.
+    const bool isTag = m_item.kind() == VocabularyItem::Kind::Tag;
+    if (accessibleName() != title)
+        setAccessibleName(title);
+    m_chooser->setSubject(isTag ? tr("the tag %1").arg(title) : tr("the category %1").arg(title));
+    const QString deletes = isTag ? tr("Deletes the tag %1 if no change uses it.").arg(title)
+                                  : tr("Deletes the category %1 if no change uses it.").arg(title);
+    if (m_trash->accessibleDescription() != deletes)
+        m_trash->setAccessibleDescription(deletes);
 }
 
 void VocabularyRowView::changeEvent(QEvent *event)

@@ -25,6 +25,8 @@ class VocabularyTitleLabel;
 //
 // A rename is written into the entry at each keystroke and marks the
 // document as edited; the editor re-sorts its list when editing ends.
+// Assistive technology reads the row, and the language chooser and trash
+// button every row repeats, with the entry's title as it stands.
 class VocabularyRowView : public QWidget
 {
     Q_OBJECT
@@ -59,6 +61,7 @@ protected:
 private:
     void titleFocusChanged(bool hasFocus);
     void deleteEntry();
+    void updateNames(const QString &title);
     QWidget *makeTranslationRow(const LocalizationPtr &translation);
     void updateIcons();
 

@@ -24,6 +24,7 @@
 #include "SqueezedParts.h"
 #include "TabChain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHash>
 #include <QLabel>
@@ -747,5 +748,63 @@ TEST(ConfigManagerView, TabFollowsResortedRowsAndShowsTheFocusedControl)
         EXPECT_TRUE(reached.contains(row->languageChooser()));
         EXPECT_TRUE(reached.contains(row->trashButton()));
     }
+    QLocale::setDefault(QLocale::c());
+}
+
+namespace {
+
+// What a screen reader reads at `widget`: its name, description and value.
+QString readAt(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {};
+    return QStringList{face->text(QAccessible::Name), face->text(QAccessible::Description),
+                       face->text(QAccessible::Value)}
+        .join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+// The controls repeated on every category and tag row name their entry, so
+// that Tab stops in the column read differently; a rename renames them.
+TEST(VocabularyRowView, RepeatedControlsNameTheirEntryAndFollowARename)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    PanelFixture panel;
+    fillVocabularies(*panel.changelog);
+    QWidget *column = panel.view->categoryEditor()->parentWidget();
+
+    QHash<QString, QStringList> stopsRead;
+    for (QWidget *stop : test::tabStopsOf(&panel.window)) {
+        if (column->isAncestorOf(stop))
+            stopsRead[readAt(stop)].append(QString::fromStdString(test::described({stop})));
+    }
+    QStringList alike;
+    for (auto it = stopsRead.cbegin(); it != stopsRead.cend(); ++it) {
+        if (it.value().size() > 1)
+            alike.append(QStringLiteral("%1 × %2: %3").arg(it.value().size()).arg(it.value().first(), it.key()));
+    }
+    EXPECT_TRUE(alike.isEmpty()) << qPrintable(alike.join(QLatin1Char('\n')));
+
+    // Each entry's controls, its title's value included, read its title.
+    const auto readsTitle = [](VocabularyRowView *row, const QString &title) {
+        for (QWidget *control : {static_cast<QWidget *>(row->titleLabel()), static_cast<QWidget *>(row->languageChooser()),
+                                 static_cast<QWidget *>(row->trashButton())}) {
+            if (!readAt(control).contains(title))
+                return false;
+        }
+        return true;
+    };
+    for (VocabularyEditorView *editor : {panel.view->categoryEditor(), panel.view->tagEditor()}) {
+        for (VocabularyRowView *row : editor->rows())
+            EXPECT_TRUE(readsTitle(row, row->item().title())) << qPrintable(row->item().title());
+    }
+
+    VocabularyRowView *renamed = panel.view->categoryEditor()->rows().at(3);
+    retitle(renamed, QStringLiteral("Security"));
+    EXPECT_TRUE(readsTitle(renamed, QStringLiteral("Security")));
+    EXPECT_FALSE(readAt(renamed->languageChooser()).contains(QStringLiteral("Category 03")));
+    EXPECT_FALSE(readAt(renamed->trashButton()).contains(QStringLiteral("Category 03")));
     QLocale::setDefault(QLocale::c());
 }
