@@ -10,6 +10,7 @@
 #include "shell/TrashShowState.h"
 #include "style/Appearance.h"
 #include "style/Divider.h"
+#include "style/FocusOrder.h"
 #include "style/SymbolIcon.h"
 #include "templates/TemplateEditSession.h"
 
@@ -123,6 +124,9 @@ void TemplateTranslationList::rebuildRows()
         }
     }
     m_rowsLayout->addStretch(1);
+    // Rows made after the window was up: Tab reaches them where they are
+    // shown, below the language chooser.
+    FocusOrder::followReading(this);
 }
 
 } // namespace tq

@@ -18,7 +18,8 @@ class Template;
 // them while the trash is shown, else those not in the trash); under a row
 // in the trash "Delete Permanently" and "Undo deletion". Deleting a
 // translation for good marks the document edited, whatever the template's
-// kind.
+// kind. Tab reaches the rows in the order they are shown, also rows made
+// later.
 class TemplateTranslationList : public QWidget
 {
     Q_OBJECT

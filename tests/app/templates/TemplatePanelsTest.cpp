@@ -8,6 +8,7 @@
 #include "templates/TemplateManagerView.h"
 #include "templates/TemplateRTFEditorView.h"
 #include "templates/TemplateTitleEditor.h"
+#include "templates/TemplateTranslationList.h"
 
 #include "model/Changelog.h"
 #include "model/Config.h"
@@ -23,11 +24,14 @@
 #include "templates/RichTextTransfer.h"
 #include "templates/TemplateEditSession.h"
 
+#include "config/LanguageChooserView.h"
+#include "config/TranslationRow.h"
 #include "config/TrashedEntryBar.h"
 #include "model/Localization.h"
 #include "previews/MarkdownView.h"
 #include "previews/PreviewRtfView.h"
 
+#include "TabChain.h"
 #include "TestData.h"
 
 #include <QApplication>
@@ -48,6 +52,7 @@
 #include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -690,4 +695,47 @@ TEST_F(Panels, RichTextAreaAndPreviewsFollowTheWhiteBackgroundSwitch)
     EXPECT_EQ(editor.richTextPreview()->delaySeconds(), PreviewRtfView::kEditorDelay);
     EXPECT_EQ(panel.preview()->delaySeconds(), PreviewRtfView::kEditorDelay);
     EXPECT_EQ(PreviewRtfView(changelog, rich).delaySeconds(), PreviewRtfView::kDelay);
+}
+
+// Translations added while the editor is shown are reached by Tab below the
+// language chooser, top to bottom, before what follows the list.
+TEST_F(Panels, TabReachesTranslationsAddedLaterWhereTheyAreShown)
+{
+    TemplatePtr templ;
+    for (const TemplatePtr &each : changelog->templates()) {
+        if (!each->isRichText())
+            templ = each;
+    }
+    ASSERT_NE(templ, nullptr);
+    templ->setTranslations({});
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    auto *list = new TemplateTranslationList(services(), templ, &window);
+    auto *after = new QLineEdit(&window);
+    column->addWidget(before);
+    column->addWidget(list, 1);
+    column->addWidget(after);
+    window.resize(600, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (const char *code : {"de", "fr", "es"})
+        list->languageChooser()->chooseLanguage(QString::fromLatin1(code));
+    settle();
+    QList<TranslationRow *> rows = list->findChildren<TranslationRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    std::sort(rows.begin(), rows.end(), [list](const TranslationRow *a, const TranslationRow *b) {
+        return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+
+    list->languageChooser()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget *> reached = test::tabRound(Qt::Key_Tab, 12);
+    QList<qsizetype> at;
+    for (TranslationRow *row : rows)
+        at.append(reached.indexOf(row));
+    const qsizetype afterAt = reached.indexOf(after);
+    EXPECT_TRUE(at.first() > 0 && std::is_sorted(at.begin(), at.end()) && afterAt > at.last())
+        << test::described(reached);
 }
