@@ -59,20 +59,31 @@ inline bool inWebView(const QWidget *widget)
     return false;
 }
 
+// Whether Tab may type into `widget`: a multi-line editor that can be edited
+// (read-only text passes Tab on, past its links).
+inline bool typesTab(const QWidget *widget)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
 // The controls `key` (Qt::Key_Tab, or Qt::Key_Backtab for Shift+Tab) reaches
 // one after the other from the one that has the focus, starting with it. The
 // walk ends when the focus is back on the first (which then ends the list
 // too), when it reaches a control a second time, or after `limit` keys. From
 // a web view it waits for the page to hand the focus on; a multi-line text
-// editor (where a template's Tab types a tab) is left with Ctrl.
+// editor that can be edited (where a template's Tab types a tab) is left
+// with Ctrl.
 inline QList<QWidget *> tabRound(Qt::Key key, int limit)
 {
     const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
     QList<QWidget *> reached{QApplication::focusWidget()};
     for (int i = 0; i < limit && reached.last(); ++i) {
         QWidget *from = QApplication::focusWidget();
-        const bool multiLine = qobject_cast<QPlainTextEdit *>(from) || qobject_cast<QTextEdit *>(from);
-        QTest::keyClick(from, key, multiLine ? modifiers | Qt::ControlModifier : modifiers);
+        QTest::keyClick(from, key, typesTab(from) ? modifiers | Qt::ControlModifier : modifiers);
         if (inWebView(from))
             static_cast<void>(QTest::qWaitFor([from] { return QApplication::focusWidget() != from; }, 5000));
         QWidget *to = QApplication::focusWidget();

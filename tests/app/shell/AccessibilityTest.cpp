@@ -1,49 +1,23 @@
 // Every panel a window can show, as assistive technology reads it: each
 // control has a name a person would say, each picture a name.
 
-#include "StartedApp.h"
+#include "AccessibilityFixture.h"
 #include "TabChain.h"
 
-#include "shell/DocumentController.h"
-#include "shell/DocumentWindow.h"
-#include "shell/MenuCommands.h"
-#include "shell/ModelDocument.h"
-#include "shell/TallyquillApp.h"
-#include "shell/UserDialogs.h"
 #include "style/ControlStyle.h"
-
-#include "config/Vocabulary.h"
-#include "model/Category.h"
-#include "model/Change.h"
-#include "model/Changelog.h"
-#include "model/Config.h"
-#include "model/Localization.h"
-#include "model/Release.h"
-#include "model/Tag.h"
-#include "model/Template.h"
-#include "platform/UserDefaults.h"
-#include "previews/PreviewView.h"
-#include "templates/TemplateManagerView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
-#include <QAccessible>
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -54,6 +28,14 @@
 #include <gtest/gtest.h>
 
 using namespace tq;
+using test::described;
+using test::describe;
+using test::Reading;
+using test::readingOf;
+
+class AccessibilityTest : public test::AccessibilityFixture
+{
+};
 
 namespace {
 
@@ -74,12 +56,6 @@ QString accessibleName(QWidget *widget)
 {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
     return node ? node->text(QAccessible::Name) : QString();
-}
-
-QString describe(const QWidget *widget)
-{
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
-           + QStringLiteral(" tooltip \"") + widget->toolTip() + QLatin1Char('"');
 }
 
 // The roles a person acts on or reads row by row; each must be announced
@@ -138,96 +114,6 @@ std::string where(QAccessibleInterface *node)
 }
 
 } // namespace
-
-// The application started on fresh user defaults, with its first document
-// window shown.
-class AccessibilityTest : public ::testing::Test
-{
-protected:
-    DocumentWindow *startWindow()
-    {
-        m_started = std::make_unique<test::StartedApp>();
-        if (m_started->window)
-            m_started->window->document()->sendViewChange();
-        return m_started->window;
-    }
-    // The window, with the release notes that a first launch opens over it
-    // closed, and asked to become the active window.
-    DocumentWindow *startWindowWithoutSheets()
-    {
-        DocumentWindow *window = startWindow();
-        if (!window)
-            return nullptr;
-        QCoreApplication::processEvents();
-        for (QDialog *sheet : window->findChildren<QDialog *>())
-            sheet->reject();
-        window->activateWindow();
-        return window;
-    }
-    DocumentController &controller() { return m_started->app->controller(); }
-    void TearDown() override { m_started.reset(); }
-
-    // Shows the panel `command` shows with the web preview of a template of
-    // `kind` (in the templates panel: that template in its editor), and
-    // returns the web view once it holds its page; null when it never did.
-    QWidget *showWebPreview(DocumentWindow *window, const char *command, const QString &kind)
-    {
-        TemplatePtr shown;
-        for (const TemplatePtr &templ : window->document()->changelog()->templates()) {
-            if (templ && !templ->trash() && templ->type() == kind)
-                shown = templ;
-        }
-        if (!shown)
-            return nullptr;
-        controller().menuCommands().action(QString::fromLatin1(command))->trigger();
-        QCoreApplication::processEvents();
-        QWidget *panel = window->panelWidget();
-        if (auto *templates = qobject_cast<TemplateManagerView *>(panel))
-            templates->select(shown);
-        if (auto *previews = panel->findChild<PreviewView *>()) {
-            for (int i = 0; i < previews->tabs()->count(); ++i) {
-                if (previews->templateAt(i) == shown)
-                    previews->tabs()->setCurrentIndex(i);
-            }
-        }
-        QWidget *view = nullptr;
-        const bool shownPage = QTest::qWaitFor([&] {
-            for (QWidget *widget : panel->findChildren<QWidget *>()) {
-                if (widget->inherits("QWebEngineView") && widget->isVisible() && widget->focusProxy())
-                    view = widget;
-            }
-            return view != nullptr;
-        }, 10000);
-        return shownPage ? view : nullptr;
-    }
-
-    // Fills the window's document with what every panel lists: changes
-    // with a text, an empty one, translations, a category and a tag with
-    // theirs, translations of the title.
-    static void fill(Changelog &changelog)
-    {
-        const ReleasePtr release = changelog.releases().value(0);
-        ASSERT_TRUE(release);
-        // The empty change first: an empty change added last opens its text
-        // for typing, as after "+".
-        release->appendChange(Change::create(TypeEnum::Feature, QString()));
-        const ChangePtr fixed = Change::create(TypeEnum::Fixed, QStringLiteral("Fixed the crash on start"));
-        fixed->addTranslation(QStringLiteral("de"), changelog);
-        fixed->translations().constFirst()->setTranslation(QStringLiteral("Absturz beim Start behoben"));
-        release->appendChange(fixed);
-        const CategoryPtr category = Vocabulary::addCategory(*changelog.config());
-        category->setTitle(QStringLiteral("Interface"));
-        category->addTranslation(QStringLiteral("fr"), changelog);
-        const TagPtr tag = Vocabulary::addTag(*changelog.config());
-        tag->setTitle(QStringLiteral("Beta"));
-        tag->addTranslation(QStringLiteral("de"), changelog);
-        changelog.config()->addTitleTranslation(QStringLiteral("de"));
-        emit changelog.contentChanged();
-    }
-
-private:
-    std::unique_ptr<test::StartedApp> m_started;
-};
 
 // Every panel, the ones of later folders included.
 TEST_F(AccessibilityTest, EveryControlAndPictureOfThePanelsHasAName)
@@ -393,46 +279,6 @@ TEST_F(AccessibilityTest, TabGoesOnceAroundEachPanelWithAWebPreviewShown)
         }
     }
 }
-
-namespace {
-
-// What assistive technology reads of a control: its role, its name and its
-// text (an editable text's, or else its value).
-struct Reading
-{
-    QAccessible::Role role = QAccessible::NoRole;
-    QString name;
-    QString text;
-    bool editable = false;
-
-    bool operator==(const Reading &other) const = default;
-};
-
-Reading readingOf(QWidget *widget)
-{
-    Reading reading;
-    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
-    if (!node)
-        return reading;
-    reading.role = node->role();
-    reading.name = node->text(QAccessible::Name);
-    reading.editable = node->state().editable;
-    if (QAccessibleTextInterface *text = node->textInterface())
-        reading.text = text->text(0, text->characterCount());
-    else
-        reading.text = node->text(QAccessible::Value);
-    return reading;
-}
-
-std::string described(const Reading &reading)
-{
-    return QStringLiteral("role %1 \"%2\" text \"%3\"%4")
-        .arg(int(reading.role))
-        .arg(reading.name, reading.text, reading.editable ? QStringLiteral(" editable") : QString())
-        .toStdString();
-}
-
-} // namespace
 
 // Every place Tab stops at in every panel, with each web preview shown, says
 // what it is: a control with its name, a column that scrolls named for what
