@@ -13,6 +13,7 @@
 #include "model/Localization.h"
 #include "platform/Logger.h"
 #include "shell/TrashShowState.h"
+#include "style/AccessibleRow.h"
 #include "style/ColorRegistry.h"
 #include "style/SymbolIcon.h"
 
@@ -205,8 +206,7 @@ void VocabularyRowView::updateNames(const QString &title)
 {
     // The controls every row repeats name the entry they act on.
     const bool isTag = m_item.kind() == VocabularyItem::Kind::Tag;
-    if (accessibleName() != title)
-        setAccessibleName(title);
+    AccessibleRow::setSubject(this, title);
     m_chooser->setSubject(isTag ? tr("the tag %1").arg(title) : tr("the category %1").arg(title));
     const QString deletes = isTag ? tr("Deletes the tag %1 if no change uses it.").arg(title)
                                   : tr("Deletes the category %1 if no change uses it.").arg(title);

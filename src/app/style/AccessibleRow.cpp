@@ -29,8 +29,9 @@ void AccessibleRow::setSubject(QWidget *row, const QString &subject)
                 QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
         }
     }
-    // Qt tells assistive technology of the new name.
-    row->setAccessibleName(subject);
+    // Qt tells assistive technology of a new name (of any name set).
+    if (row->accessibleName() != subject)
+        row->setAccessibleName(subject);
 }
 
 QAccessible::Role AccessibleRow::role() const { return QAccessible::Grouping; }
