@@ -3,6 +3,7 @@
 #include "templates/MustacheHighlighter.h"
 #include "templates/MustacheTextEditor.h"
 #include "templates/RichTextFileDialog.h"
+#include "templates/RichTextFormatBar.h"
 #include "templates/TemplateEditorView.h"
 #include "templates/TemplateListRowView.h"
 #include "templates/TemplateManagerView.h"
@@ -36,6 +37,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +52,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -738,4 +742,66 @@ TEST_F(Panels, TabReachesTranslationsAddedLaterWhereTheyAreShown)
     const qsizetype afterAt = reached.indexOf(after);
     EXPECT_TRUE(at.first() > 0 && std::is_sorted(at.begin(), at.end()) && afterAt > at.last())
         << test::described(reached);
+}
+
+// The keyboard passes through the format bar's font and size fields without
+// choosing what they show: the selection keeps its sizes and the focus goes
+// where Tab sent it. A size chosen in the field still applies, and gives the
+// text the keyboard back.
+TEST(RichTextFormatBar, TabPassesThroughTheFieldsWithoutApplyingThem)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *editor = new QTextEdit(&window);
+    auto *bar = new RichTextFormatBar(editor, &window);
+    column->addWidget(bar);
+    column->addWidget(editor, 1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Two words of different fonts and sizes, the selection across both.
+    QTextCursor cursor(editor->document());
+    QTextCharFormat small;
+    small.setFontFamilies({QStringLiteral("DejaVu Serif")});
+    small.setFontPointSize(12);
+    cursor.insertText(QStringLiteral("small "), small);
+    QTextCharFormat large;
+    large.setFontFamilies({QStringLiteral("Liberation Sans")});
+    large.setFontPointSize(24);
+    cursor.insertText(QStringLiteral("large"), large);
+    cursor.setPosition(1);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    // Each run of text's font and size.
+    const auto sizes = [editor] {
+        QStringList found;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                found.append(format.fontFamilies().toStringList().join(QLatin1Char(',')) + QLatin1Char(' ')
+                             + QString::number(format.fontPointSize()));
+            }
+        }
+        return found.join(QStringLiteral(" | ")).toStdString();
+    };
+    const std::string before = sizes();
+
+    for (QWidget *field : {static_cast<QWidget *>(bar->fontBox()), static_cast<QWidget *>(bar->sizeBox())}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus(Qt::TabFocusReason);
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sizes(), before);
+        QWidget *to = QApplication::focusWidget();
+        EXPECT_TRUE(to && to != editor && bar->isAncestorOf(to) && to != from) << test::described({from, to});
+    }
+
+    bar->sizeBox()->setFocus(Qt::TabFocusReason);
+    bar->sizeBox()->lineEdit()->selectAll();
+    QTest::keyClicks(bar->sizeBox()->lineEdit(), QStringLiteral("18"));
+    QTest::keyClick(bar->sizeBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(sizes(), "DejaVu Serif 12 | DejaVu Serif 18 | Liberation Sans 18 | Liberation Sans 24");
+    EXPECT_EQ(QApplication::focusWidget(), editor);
 }
