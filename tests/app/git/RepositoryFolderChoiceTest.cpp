@@ -30,6 +30,7 @@
 #include "style/Appearance.h"
 
 #include "ReflogFixture.h"
+#include "PrivateSettings.h"
 #include "TabChain.h"
 #include "WindowManager.h"
 #include "XServer.h"
@@ -40,8 +41,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,29 +57,42 @@ using namespace tq;
 
 namespace {
 
-// Answers the folder dialog once it is open: the folder chosen, or
-// cancelled when there is none.
-void whenDialogOpens(const std::optional<QString> &folder)
+// Hands the folder dialog to `answer` once it is open and `ready` holds for
+// it (tried again a moment later while it does not).
+void onceDialogOpens(const std::function<void(QFileDialog &)> &answer,
+                     const std::function<bool(const QFileDialog &)> &ready = {})
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, folder]() {
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, ready]() {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || !dialog->isVisible())
                 continue;
+            if (ready && !ready(*dialog))
+                return;
+            // Stopped first: the answer may run events of its own.
             timer->stop();
             timer->deleteLater();
-            if (!folder) {
-                dialog->reject();
-                return;
-            }
-            dialog->setDirectory(*folder);
-            QMetaObject::invokeMethod(dialog, "accept");
+            answer(*dialog);
             return;
         }
     });
     timer->start();
+}
+
+// Answers the folder dialog once it is open: the folder chosen, or
+// cancelled when there is none.
+void whenDialogOpens(const std::optional<QString> &folder)
+{
+    onceDialogOpens([folder](QFileDialog &dialog) {
+        if (!folder) {
+            dialog.reject();
+            return;
+        }
+        dialog.setDirectory(*folder);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
 }
 
 // Types `folder` into the open dialog's name field and confirms it with
@@ -88,28 +100,20 @@ void whenDialogOpens(const std::optional<QString> &folder)
 // when the dialog closes.
 void typeWhenDialogOpens(const QString &folder)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, folder]() {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(widget);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!field || !dialog->isActiveWindow())
-                return;
-            timer->stop();
-            timer->deleteLater();
+    const auto nameField = [](const QFileDialog &dialog) {
+        return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    };
+    onceDialogOpens(
+        [folder, nameField](QFileDialog &dialog) {
+            QLineEdit *field = nameField(dialog);
             field->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(field, folder);
             // The list offers the typed folder once the dialog has read its
             // parent folder.
             static_cast<void>(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
             QTest::keyClick(field, Qt::Key_Return);
-            return;
-        }
-    });
-    timer->start();
+        },
+        [nameField](const QFileDialog &dialog) { return nameField(dialog) && dialog.isActiveWindow(); });
 }
 
 class RepositoryFolderChoiceTest : public ::testing::Test
@@ -332,11 +336,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (settingsDir.path() + QStringLiteral("/data")).toUtf8());
+    tq::test::PrivateSettings settings;
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -8,6 +8,7 @@
 // X server they are skipped.
 
 #include "StartedApp.h"
+#include "PrivateSettings.h"
 #include "XServer.h"
 
 #include "platform/EnglishPlurals.h"
@@ -19,10 +20,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -167,11 +165,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", tq::g_haveX ? "xcb" : "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    qputenv("XDG_CONFIG_HOME", settingsDir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (settingsDir.path() + QStringLiteral("/data")).toUtf8());
+    tq::test::PrivateSettings settings;
 
     QApplication app(argc, argv);
     tq::EnglishPlurals::install();
